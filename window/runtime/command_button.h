@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#ifndef MOZARO_COMMAND_BUTTON_H
+#define MOZARO_COMMAND_BUTTON_H
+
+#include "control.h"
+
+class QPushButton;
+
+namespace formrt {
+
+// A command button. Its face is drawn in its background colour; a click raises the Click event
+// of its control array with the button's index.
+class CommandButton : public Control
+{
+public:
+    explicit CommandButton(Form &form, const QString &name = QString());
+
+    QString Caption() const;
+    void SetCaption(const QString &caption);
+
+    void copySettingsFrom(const Control &model) override;
+
+private:
+    QPushButton *button() const;
+};
+
+} // namespace formrt
+
+#endif

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#ifndef MOZARO_CONTROL_H
+#define MOZARO_CONTROL_H
+
+#include "twips.h"
+
+#include <QColor>
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+namespace formrt {
+
+class ControlArrayBase;
+class Form;
+
+// The colour of a 32-bit colour value, red in the lowest byte, green in the second and blue in
+// the third.
+QColor ColorValue(quint32 value);
+
+// A control on the form: one widget with the properties the form's code reads and writes. Its
+// position and size are kept in twips exactly as written; the widget's geometry in logical
+// pixels is derived from them. Visible is the control's own setting, not whether it is on the
+// screen at the moment (a visible control of a form not yet shown stays Visible).
+class Control
+{
+public:
+    virtual ~Control();
+    Control(const Control &) = delete;
+    Control &operator=(const Control &) = delete;
+
+    Twips Left() const { return m_left; }
+    Twips Top() const { return m_top; }
+    Twips Width() const { return m_width; }
+    Twips Height() const { return m_height; }
+    void SetLeft(Twips left);
+    void SetTop(Twips top);
+    void SetWidth(Twips width);
+    void SetHeight(Twips height);
+    void Move(Twips left, Twips top, Twips width, Twips height);
+
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+
+    QString Tag() const { return m_tag; }
+    void SetTag(const QString &tag) { m_tag = tag; }
+
+    QString ToolTipText() const;
+    void SetToolTipText(const QString &text);
+
+    QColor BackColor() const;
+    void SetBackColor(const QColor &color);
+
+    qint16 TabIndex() const { return m_tabIndex; }
+    void SetTabIndex(qint16 tabIndex);
+
+    // Automatic drag: pressing the mouse on the visible control and moving it drags it.
+    bool DragAutomatic() const { return m_dragAutomatic; }
+    void SetDragAutomatic(bool automatic) { m_dragAutomatic = automatic; }
+
+    // The control's name as the form's code writes it: "Picture2(3)", or "Picture1".
+    QString Name() const;
+    // The index of an element of a control array; -1 for a control that is not in an array.
+    qint16 Index() const { return m_index; }
+    ControlArrayBase *array() const { return m_array; }
+
+    Form &form() const { return m_form; }
+    QWidget *widget() const { return m_widget; }
+
+    // Takes the settings of a model element for an element just loaded: position, size, colours,
+    // tag, tooltip, tab place and drag setting. The new element stays hidden and unpainted.
+    virtual void copySettingsFrom(const Control &model);
+
+protected:
+    // The widget is a child of the form's window; the control owns it from now on.
+    Control(Form &form, QWidget *widget, const QString &name);
+
+    // Called after the size in twips has changed and the widget has been resized.
+    virtual void sizeChanged() { }
+
+private:
+    friend class ControlArrayBase;
+    void placeWidget();
+
+    Form &m_form;
+    QWidget *m_widget;
+    QString m_name;
+    ControlArrayBase *m_array = nullptr;
+    qint16 m_index = -1;
+    Twips m_left = 0;
+    Twips m_top = 0;
+    Twips m_width = 0;
+    Twips m_height = 0;
+    bool m_visible = true;
+    bool m_dragAutomatic = false;
+    qint16 m_tabIndex = 0;
+    QString m_tag;
+};
+
+} // namespace formrt
+
+#endif

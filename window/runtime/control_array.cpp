@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "control_array.h"
+
+#include "control.h"
+#include "form.h"
+#include "runtime_error.h"
+
+namespace formrt {
+
+ControlArrayBase::ControlArrayBase(Form &form, const QString &name) : m_form(form), m_name(name) { }
+
+ControlArrayBase::~ControlArrayBase() = default;
+
+Control &ControlArrayBase::element(qint16 index) const
+{
+    const auto found = m_elements.find(index);
+    if (found == m_elements.end()) {
+        throw RuntimeError(RuntimeError::Kind::NoSuchElement,
+            QStringLiteral("%1(%2) does not exist").arg(m_name).arg(index));
+    }
+    return *found->second.control;
+}
+
+void ControlArrayBase::requireFree(qint16 index) const
+{
+    if (exists(index)) {
+        throw RuntimeError(RuntimeError::Kind::ElementExists,
+            QStringLiteral("%1(%2) is already loaded").arg(m_name).arg(index));
+    }
+}
+
+void ControlArrayBase::insert(qint16 index, std::unique_ptr<Control> control, bool designed)
+{
+    control->m_name = m_name;
+    control->m_array = this;
+    control->m_index = index;
+    m_elements.emplace(index, Element { std::move(control), designed });
+}
+
+void ControlArrayBase::Unload(qint16 index)
+{
+    const auto found = m_elements.find(index);
+    if (found == m_elements.end()) {
+        throw RuntimeError(RuntimeError::Kind::NoSuchElement,
+            QStringLiteral("%1(%2) does not exist").arg(m_name).arg(index));
+    }
+    if (found->second.designed) {
+        throw RuntimeError(RuntimeError::Kind::DesignedElement,
+            QStringLiteral("%1(%2) belongs to the window's design and cannot be "
+                           "unloaded")
+                .arg(m_name)
+                .arg(index));
+    }
+    // Take the element out of the array before destroying it, so that nothing can reach it
+    // half-destroyed.
+    std::unique_ptr<Control> control = std::move(found->second.control);
+    m_elements.erase(found);
+}
+
+void ControlArrayBase::raiseClick(qint16 index)
+{
+    if (!m_click)
+        return;
+    m_form.dispatch(m_name + QStringLiteral("_Click"), [this, index] { m_click(index); });
+}
+
+void ControlArrayBase::raiseDragDrop(qint16 index, Control &source, Twips x, Twips y)
+{
+    if (!m_dragDrop)
+        return;
+    m_form.dispatch(m_name + QStringLiteral("_DragDrop"),
+        [this, index, &source, x, y] { m_dragDrop(index, source, x, y); });
+}
+
+} // namespace formrt

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#ifndef MOZARO_CONTROL_ARRAY_H
+#define MOZARO_CONTROL_ARRAY_H
+
+#include "twips.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace formrt {
+
+class Control;
+class Form;
+
+// The elements of one control array and the handlers bound to its events. Elements are named
+// by 16-bit indices. The designed elements exist for the form's whole life; Load adds an element
+// and Unload removes it again. Using an element that does not exist, loading one that exists, or
+// unloading a designed one raises a runtime error.
+class ControlArrayBase
+{
+public:
+    using ClickHandler = std::function<void(qint16 Index)>;
+    using DragDropHandler = std::function<void(qint16 Index, Control &Source, Twips X, Twips Y)>;
+
+    ControlArrayBase(Form &form, const QString &name);
+    virtual ~ControlArrayBase();
+    ControlArrayBase(const ControlArrayBase &) = delete;
+    ControlArrayBase &operator=(const ControlArrayBase &) = delete;
+
+    const QString &name() const { return m_name; }
+    bool exists(qint16 index) const { return m_elements.count(index) != 0; }
+    int count() const { return static_cast<int>(m_elements.size()); }
+
+    // Destroys a loaded element and everything painted in it; its index can be loaded again.
+    void Unload(qint16 index);
+
+    void bindClick(ClickHandler handler) { m_click = std::move(handler); }
+    void bindDragDrop(DragDropHandler handler) { m_dragDrop = std::move(handler); }
+    bool hasClickHandler() const { return static_cast<bool>(m_click); }
+    bool hasDragDropHandler() const { return static_cast<bool>(m_dragDrop); }
+
+    // Raise the events through the form's dispatch; without a handler they do nothing.
+    void raiseClick(qint16 index);
+    void raiseDragDrop(qint16 index, Control &source, Twips x, Twips y);
+
+protected:
+    Control &element(qint16 index) const;
+    void requireFree(qint16 index) const;
+    void insert(qint16 index, std::unique_ptr<Control> control, bool designed);
+
+    Form &m_form;
+
+private:
+    struct Element
+    {
+        std::unique_ptr<Control> control;
+        bool designed = false;
+    };
+
+    QString m_name;
+    std::map<qint16, Element> m_elements;
+    ClickHandler m_click;
+    DragDropHandler m_dragDrop;
+};
+
+// A control array of one kind of control, indexed as the form's code writes it: Picture2(i).
+template <class T> class ControlArray : public ControlArrayBase
+{
+public:
+    using ControlArrayBase::ControlArrayBase;
+
+    T &operator()(qint16 index) const { return static_cast<T &>(element(index)); }
+
+    // Creates an element of the window's design.
+    T &design(qint16 index)
+    {
+        requireFree(index);
+        auto control = std::make_unique<T>(m_form);
+        T &created = *control;
+        insert(index, std::move(control), true);
+        return created;
+    }
+
+    // Creates a hidden element with element 0's current settings and nothing painted.
+    void Load(qint16 index)
+    {
+        requireFree(index);
+        const T &model = (*this)(0);
+        auto control = std::make_unique<T>(m_form);
+        control->copySettingsFrom(model);
+        control->SetVisible(false);
+        insert(index, std::move(control), false);
+    }
+};
+
+} // namespace formrt
+
+#endif

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "picture_box.h"
+
+#include "form.h"
+#include "runtime_error.h"
+
+#include <QFrame>
+#include <QPainter>
+
+namespace formrt {
+
+class PictureBoxWidget : public QFrame
+{
+public:
+    explicit PictureBoxWidget(QWidget *parent) : QFrame(parent)
+    {
+        // The classic sunken panel, two pixels on each side.
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        setBackgroundRole(QPalette::Button);
+        setAutoFillBackground(true);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    void setBox(const PictureBox *box) { m_box = box; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setClipRect(area);
+        if (!m_box->Picture().isNull())
+            painter.drawImage(area.topLeft(), m_box->Picture().image());
+        if (!m_box->m_canvas.isNull())
+            painter.drawImage(area.topLeft(), m_box->m_canvas);
+    }
+
+private:
+    const PictureBox *m_box = nullptr;
+};
+
+namespace {
+
+    QImage emptyCanvas(int width, int height)
+    {
+        QImage canvas(std::max(0, width), std::max(0, height), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        return canvas;
+    }
+
+} // namespace
+
+PictureBox::PictureBox(Form &form, const QString &name)
+    : Control(form, new PictureBoxWidget(form.window()), name)
+{
+    static_cast<PictureBoxWidget *>(widget())->setBox(this);
+}
+
+void PictureBox::SetPicture(const formrt::Picture &picture)
+{
+    m_picture = picture;
+    widget()->update();
+}
+
+void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1,
+    std::optional<Twips> Width1, std::optional<Twips> Height1, std::optional<Twips> X2,
+    std::optional<Twips> Y2, std::optional<Twips> Width2, std::optional<Twips> Height2)
+{
+    if (picture.isNull()) {
+        throw RuntimeError(RuntimeError::Kind::InvalidArgument,
+            QStringLiteral("%1 was given no picture to paint").arg(Name()));
+    }
+    const QImage &image = picture.image();
+    const QRect source(toPixels(X2.value_or(0)), toPixels(Y2.value_or(0)),
+        Width2 ? toPixels(*Width2) : image.width(), Height2 ? toPixels(*Height2) : image.height());
+    const QRect target(toPixels(X1), toPixels(Y1), Width1 ? toPixels(*Width1) : source.width(),
+        Height1 ? toPixels(*Height1) : source.height());
+    if (source.width() < 0 || source.height() < 0 || target.width() < 0 || target.height() < 0) {
+        throw RuntimeError(RuntimeError::Kind::InvalidArgument,
+            QStringLiteral("%1 was given a negative size to paint").arg(Name()));
+    }
+    if (source.isEmpty() || target.isEmpty() || canvasSize().isEmpty())
+        return;
+    if (m_canvas.isNull())
+        m_canvas = emptyCanvas(canvasSize().width(), canvasSize().height());
+    QPainter painter(&m_canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (target.size() == source.size()) {
+        // Unscaled: the pixels of the source rectangle that lie inside the picture are copied
+        // one to one.
+        const QRect inside = source.intersected(image.rect());
+        painter.drawImage(target.topLeft() + (inside.topLeft() - source.topLeft()), image, inside);
+    } else {
+        painter.drawImage(target, image, source);
+    }
+    painter.end();
+    widget()->update();
+}
+
+void PictureBox::Cls()
+{
+    m_canvas = QImage();
+    widget()->update();
+}
+
+QImage PictureBox::canvas() const
+{
+    if (!m_canvas.isNull())
+        return m_canvas;
+    return emptyCanvas(canvasSize().width(), canvasSize().height());
+}
+
+QSize PictureBox::canvasSize() const
+{
+    return widget()->contentsRect().size().boundedTo(QSize(MaxCanvasPixels, MaxCanvasPixels));
+}
+
+void PictureBox::copySettingsFrom(const Control &model)
+{
+    Control::copySettingsFrom(model);
+    m_picture = static_cast<const PictureBox &>(model).m_picture;
+}
+
+void PictureBox::sizeChanged()
+{
+    // What is painted stays where it is; a smaller drawing area cuts it off.
+    const QSize size = canvasSize();
+    if (m_canvas.isNull() || size == m_canvas.size())
+        return;
+    QImage resized = emptyCanvas(size.width(), size.height());
+    QPainter painter(&resized);
+    painter.drawImage(0, 0, m_canvas);
+    painter.end();
+    m_canvas = resized;
+}
+
+} // namespace formrt

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#ifndef MOZARO_PICTURE_BOX_H
+#define MOZARO_PICTURE_BOX_H
+
+#include "control.h"
+#include "picture.h"
+
+#include <QImage>
+
+#include <optional>
+
+namespace formrt {
+
+// The value to pass for an argument that is left out.
+inline constexpr std::nullopt_t Omitted = std::nullopt;
+
+// A picture box: a sunken frame two pixels wide around a drawing area. The drawing area shows
+// the box's Picture and, over it, a persistent canvas that PaintPicture draws into and Cls
+// clears. What is painted stays until then, across repaints and also when painted before the
+// window is first shown.
+class PictureBox : public Control
+{
+public:
+    explicit PictureBox(Form &form, const QString &name = QString());
+
+    formrt::Picture Picture() const { return m_picture; }
+    void SetPicture(const formrt::Picture &picture);
+
+    // Draws the rectangle X2, Y2, Width2, Height2 of a picture (twips at 15 to the picture's
+    // pixel; X2 and Y2 default to 0, the sizes to the whole picture) into the drawing area at
+    // X1, Y1, scaled to Width1 × Height1, or unscaled when the destination size is left out.
+    // Whatever falls outside the drawing area is cut off. The copy is plain.
+    void PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1,
+        std::optional<Twips> Width1 = Omitted, std::optional<Twips> Height1 = Omitted,
+        std::optional<Twips> X2 = Omitted, std::optional<Twips> Y2 = Omitted,
+        std::optional<Twips> Width2 = Omitted, std::optional<Twips> Height2 = Omitted);
+    // Removes everything painted.
+    void Cls();
+
+    // The drawing area's painting, transparent where nothing is painted. Painting reaches at
+    // most MaxCanvasPixels to the right and down; beyond that it is cut off.
+    QImage canvas() const;
+    static constexpr int MaxCanvasPixels = 8192;
+
+    void copySettingsFrom(const Control &model) override;
+
+protected:
+    void sizeChanged() override;
+
+private:
+    friend class PictureBoxWidget;
+    QSize canvasSize() const;
+
+    formrt::Picture m_picture;
+    // Made on the first painting, so that a box never painted holds no pixels.
+    QImage m_canvas;
+};
+
+} // namespace formrt
+
+#endif

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "runtime_error.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace formrt {
+
+RuntimeError::RuntimeError(Kind kind, const QString &message)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+{
+}
+
+namespace {
+
+    void reportToUser(const QString &handler, const QString &message)
+    {
+        const QString line =
+            QStringLiteral("mozaro: runtime error in %1: %2").arg(handler, message);
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+        std::fflush(stderr);
+        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Mozaro"),
+            QStringLiteral("Runtime error in %1:\n%2").arg(handler, message));
+    }
+
+    ErrorReporter &currentReporter()
+    {
+        static ErrorReporter reporter = reportToUser;
+        return reporter;
+    }
+
+} // namespace
+
+ErrorReporter setErrorReporter(ErrorReporter reporter)
+{
+    ErrorReporter previous = std::move(currentReporter());
+    currentReporter() = reporter ? std::move(reporter) : ErrorReporter(reportToUser);
+    return previous;
+}
+
+void reportError(const QString &handler, const QString &message)
+{
+    currentReporter()(handler, message);
+}
+
+} // namespace formrt

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "twips.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace formrt {
+
+int toPixels(Twips length)
+{
+    // Widgets cannot be larger than 2^24 pixels; a length beyond that, or not a number, is
+    // held at the limit rather than overflowing.
+    constexpr double Limit = 16777215.0;
+    const double pixels = std::nearbyint(static_cast<double>(length) / TwipsPerPixel);
+    if (std::isnan(pixels))
+        return 0;
+    return static_cast<int>(std::clamp(pixels, -Limit, Limit));
+}
+
+} // namespace formrt
