@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "design.h"
+
+#include "runtime/form.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+
+namespace Ui {
+
+namespace {
+
+    using formrt::Twips;
+
+    // The place of a control in twips from the client area's top left corner, whether it is
+    // shown, and its place in the tab order.
+    struct Layout
+    {
+        Twips left;
+        Twips top;
+        Twips width;
+        Twips height;
+        bool visible;
+        qint16 tabIndex;
+    };
+
+    // The window.
+    const char16_t *const Caption = u"www.mozaro.example ИТ - drag and drop";
+    constexpr Twips ClientWidth = 9195;
+    constexpr Twips ClientHeight = 6360;
+    constexpr quint32 FormBackColor = 0x00FFC0C0;
+    const char *const FontFace = "Times New Roman";
+    constexpr int FontPoints = 12;
+    const char *const IconResource = ":/mozaro.ico";
+    const char *const PictureResource = ":/picture.jpg";
+
+    // The controls.
+    constexpr Layout TitleStrip { 2280, 0, 4455, 375, true, 2 };
+    const char16_t *const TitleCaption = u"ИТ - пъзел, drag and drop";
+    constexpr quint32 TitleBackColor = 0x0080C0FF;
+
+    constexpr Layout ClearButton { 7560, 0, 975, 375, true, 5 };
+    const char16_t *const ClearCaption = u"Изчисти";
+    constexpr quint32 ClearBackColor = 0x000000FF;
+
+    constexpr Layout SourcePicture { 2280, 480, 4500, 3750, false, 3 };
+    constexpr Layout BoardCell0 { 2280, 480, 750, 750, true, 4 };
+
+    // Tray slot i stands in tray column i / 5 and tray row i % 5.
+    constexpr Twips TraySlotSize = 750;
+    constexpr Twips TrayColumnLeft[6] = { 0, 720, 1440, 6960, 7680, 8400 };
+    constexpr Twips TrayRowTop[5] = { 480, 1200, 1920, 2640, 3360 };
+    constexpr qint16 TraySlots = 30;
+    constexpr qint16 FirstTraySlotTabIndex = 6;
+
+    constexpr Layout TextPanel { 1200, 4440, 6735, 1815, true, 0 };
+    constexpr Layout HiddenText { 2880, 5640, 6735, 1815, false, 1 };
+    constexpr Layout WorkLists[3] = {
+        { 8280, 4200, 975, 345, false, 36 },
+        { 8280, 4680, 975, 345, false, 37 },
+        { 8280, 5160, 975, 345, false, 38 },
+    };
+
+    const char16_t *const Description =
+        u"Съвременните редактори неизменно използват функцията \"Drag and Drop\"  (буквално "
+        u"„влачи и пусни”). Чрез нея предварително маркиран обект, посредством влачене се "
+        u"премества в желана позиция.\r\n"
+        u"Пъзел е вид игра, в която множество части трябва да бъдат правилно подредени, така че да "
+        u"образуват предварително известно изображение. В компютъризирана версия всяка част на "
+        u"изображението се влачи до правилното място.\r\n"
+        u"Тема на проекта: ИТ - Drag and Drop, пъзел.\r\n"
+        u"Проектът да дава възможност за автоматична начална промяна местоположението на отделните "
+        u"части.\r\n"
+        u"В примерния проект е използвана репродукция на \"Нощна стража\". В централната част са "
+        u"поставени един до друг множество празни правоъгълници. От двете страни, в малки "
+        u"правоъгълници, са наредени различните части на репродукцията.\r\n"
+        u"Всяка част може да бъде преместена чрез технологията Drag and Drop. Ако избраната част "
+        u"не "
+        u"е поставена върху правилното място автоматично се връща в началната си позиция.\r\n"
+        u"Конкретната репродукция е избрана заради тъмния си фон - оригиналът е престоял дълги "
+        u"години в избено помещение. Тази особеност предопределя факта, че голяма област частите "
+        u"си "
+        u"приличат, което от своя страна повишава трудността на пъзела.\r\n";
+
+    const char16_t *const HiddenNote = u"Пъзел от 30 части, 6 колони по 5 реда.\r\n"
+                                       u"Картината е 300 на 250 точки.\r\n"
+                                       u"Всяка част е 50 на 50 точки.";
+
+    void lay(formrt::Control &control, const Layout &layout)
+    {
+        control.Move(layout.left, layout.top, layout.width, layout.height);
+        control.SetVisible(layout.visible);
+        control.SetTabIndex(layout.tabIndex);
+    }
+
+    void designTextBox(formrt::TextBox &box, const Layout &layout, const char16_t *text)
+    {
+        lay(box, layout);
+        box.SetLocked(true);
+        box.SetText(QString::fromUtf16(text));
+    }
+
+} // namespace
+
+Mozaro::Mozaro(formrt::Form &form)
+    : Picture1(form, QStringLiteral("Picture1")),
+      Label1(form, QStringLiteral("Label1")),
+      Command1(form, QStringLiteral("Command1")),
+      Picture2(form, QStringLiteral("Picture2")),
+      Picture3(form, QStringLiteral("Picture3")),
+      Text1(form, QStringLiteral("Text1")),
+      List2(form, QStringLiteral("List2"))
+{
+    setupUi(form);
+}
+
+void Mozaro::setupUi(formrt::Form &form)
+{
+    form.SetCaption(QString::fromUtf16(Caption));
+    form.SetClientSize(ClientWidth, ClientHeight);
+    form.SetBackColor(formrt::ColorValue(FormBackColor));
+    form.SetFont(QFont(QString::fromLatin1(FontFace), FontPoints, QFont::Normal, false));
+    form.SetIcon(QIcon(QString::fromLatin1(IconResource)));
+
+    lay(Picture1, SourcePicture);
+    Picture1.SetPicture(formrt::Picture(QImage(QString::fromLatin1(PictureResource))));
+
+    formrt::Label &title = Label1.design(0);
+    lay(title, TitleStrip);
+    title.SetCaption(QString::fromUtf16(TitleCaption));
+    title.SetAlignment(formrt::Label::Alignment::Center);
+    title.SetBackColor(formrt::ColorValue(TitleBackColor));
+
+    formrt::CommandButton &clear = Command1.design(0);
+    lay(clear, ClearButton);
+    clear.SetCaption(QString::fromUtf16(ClearCaption));
+    clear.SetBackColor(formrt::ColorValue(ClearBackColor));
+
+    lay(Picture2.design(0), BoardCell0);
+
+    for (qint16 i = 0; i < TraySlots; ++i) {
+        formrt::PictureBox &slot = Picture3.design(i);
+        lay(slot,
+            { TrayColumnLeft[i / 5], TrayRowTop[i % 5], TraySlotSize, TraySlotSize, true,
+                static_cast<qint16>(FirstTraySlotTabIndex + i) });
+        slot.SetDragAutomatic(true);
+    }
+
+    designTextBox(Text1.design(0), TextPanel, Description);
+    designTextBox(Text1.design(1), HiddenText, HiddenNote);
+
+    for (qint16 i = 0; i < 3; ++i)
+        lay(List2.design(i), WorkLists[i]);
+}
+
+} // namespace Ui

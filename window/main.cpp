@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "mozaro.h"
+#include "runtime/application.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    const std::unique_ptr<QApplication> app = formrt::openApplication(argc, argv);
+    if (!app)
+        return 1;
+    Mozaro form;
+    form.Show();
+    return QApplication::exec();
+}
