@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "form_fixture.h"
+
+#include "runtime/runtime_error.h"
+
+#include <QFrame>
+#include <QPixmap>
+
+QStringList TestForm::trayTags() const
+{
+    QStringList tags;
+    for (qint16 j = 0; j < 30; ++j)
+        tags << Picture3(j).Tag();
+    return tags;
+}
+
+QStringList TestForm::items(qint16 list) const
+{
+    QStringList texts;
+    for (qint16 i = 0; i < List2(list).ListCount(); ++i)
+        texts << List2(list).List(i);
+    return texts;
+}
+
+float ScriptedRandom::next()
+{
+    const int at = draws++;
+    return at < m_values.size() ? m_values.at(at) : 0.0f;
+}
+
+ScriptedRandomScope::ScriptedRandomScope(QList<float> values)
+{
+    auto source = std::make_unique<ScriptedRandom>(std::move(values));
+    m_source = source.get();
+    formrt::setRandomSource(std::move(source));
+}
+
+ScriptedRandomScope::~ScriptedRandomScope()
+{
+    formrt::setRandomSource(nullptr);
+}
+
+ErrorRecorder::ErrorRecorder()
+{
+    formrt::setErrorReporter([this](const QString &handler, const QString &message) {
+        handlers << handler;
+        messages << message;
+    });
+}
+
+ErrorRecorder::~ErrorRecorder()
+{
+    formrt::setErrorReporter(nullptr);
+}
+
+QImage puzzlePicture()
+{
+    return QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage pieceTile(int piece)
+{
+    return puzzlePicture().copy((piece / 5) * 50, (piece % 5) * 50, 50, 50);
+}
+
+QImage renderedDrawingArea(const formrt::PictureBox &box)
+{
+    const auto *frame = static_cast<const QFrame *>(box.widget());
+    const QPixmap shot = const_cast<QFrame *>(frame)->grab(frame->contentsRect());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+BoardSnapshot::BoardSnapshot(const TestForm &form)
+{
+    for (qint16 i = 0; i < 30; ++i) {
+        cells << form.Picture2(i).canvas();
+        trayImages << form.Picture3(i).canvas();
+        slotVisible << form.Picture3(i).Visible();
+        slotTags << form.Picture3(i).Tag();
+    }
+    text = form.Text1(0).Text();
+}

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#ifndef MOZARO_FORM_FIXTURE_H
+#define MOZARO_FORM_FIXTURE_H
+
+#include "mozaro.h"
+#include "runtime/random_numbers.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+// The form with its procedures and variables open to the tests.
+class TestForm : public Mozaro
+{
+public:
+    using Mozaro::BuildBoard;
+    using Mozaro::CheckCompletion;
+    using Mozaro::Command1_Click;
+    using Mozaro::Form_Load;
+    using Mozaro::OffsetX;
+    using Mozaro::OffsetY;
+    using Mozaro::Picture2_DragDrop;
+    using Mozaro::PieceIndex;
+    using Mozaro::PieceOffset;
+    using Mozaro::ResetBoard;
+
+    // The tags of the tray slots in slot order, and the items of a work list.
+    QStringList trayTags() const;
+    QStringList items(qint16 list) const;
+};
+
+// A random source that gives the values it was handed, then 0 once they run out, and counts
+// its draws and seedings.
+class ScriptedRandom : public formrt::RandomSource
+{
+public:
+    explicit ScriptedRandom(QList<float> values = {}) : m_values(std::move(values)) { }
+
+    void seedFromClock() override { ++seeds; }
+    float next() override;
+
+    int draws = 0;
+    int seeds = 0;
+
+private:
+    QList<float> m_values;
+};
+
+// Puts a scripted source in place for its lifetime and gives the program's own back after.
+class ScriptedRandomScope
+{
+public:
+    explicit ScriptedRandomScope(QList<float> values = {});
+    ~ScriptedRandomScope();
+    ScriptedRandom &source() { return *m_source; }
+
+private:
+    ScriptedRandom *m_source;
+};
+
+// Records the errors that the form reports, instead of showing them, for its lifetime.
+class ErrorRecorder
+{
+public:
+    ErrorRecorder();
+    ~ErrorRecorder();
+    QStringList handlers;
+    QStringList messages;
+};
+
+// The embedded puzzle picture, and the 50 × 50 pixel tile of piece n in it.
+QImage puzzlePicture();
+QImage pieceTile(int piece);
+
+// The inner drawing area of a picture box's widget as it is rendered on the screen.
+QImage renderedDrawingArea(const formrt::PictureBox &box);
+
+#endif
+
+// What the player can see of a game: the pictures in the cells and the slots, which slots are
+// in the tray, their tags and the text panel. Two equal snapshots look the same.
+struct BoardSnapshot
+{
+    explicit BoardSnapshot(const TestForm &form);
+    bool operator==(const BoardSnapshot &other) const = default;
+
+    QList<QImage> cells;
+    QList<QImage> trayImages;
+    QList<bool> slotVisible;
+    QStringList slotTags;
+    QString text;
+};

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "form_fixture.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+// The board as the player first sees it: after the form's Load event, before any drop.
+class tst_Board : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void loadRunsOnceBeforeTheWindowShows();
+    void cellsAreNumberedAndEmpty();
+    void slotsShowTheirDealtPieces();
+    void slotsAndCellZeroKeepTheirVisibility();
+
+private:
+    std::unique_ptr<ScriptedRandomScope> random;
+    std::unique_ptr<TestForm> form;
+};
+
+void tst_Board::init()
+{
+    QList<float> values;
+    for (int k = 1; k <= 29; ++k)
+        values << static_cast<float>(k) / 32.0f;
+    random = std::make_unique<ScriptedRandomScope>(values);
+    form = std::make_unique<TestForm>();
+}
+
+void tst_Board::cleanup()
+{
+    form.reset();
+    random.reset();
+}
+
+void tst_Board::loadRunsOnceBeforeTheWindowShows()
+{
+    QVERIFY(!form->Picture2.exists(1));
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    QCOMPARE(random->source().seeds, 1);
+    QCOMPARE(random->source().draws, 29);
+    QVERIFY(form->Picture2.exists(29));
+    form->window()->hide();
+    form->Show();
+    QCOMPARE(random->source().seeds, 1);
+    QCOMPARE(random->source().draws, 29);
+}
+
+void tst_Board::cellsAreNumberedAndEmpty()
+{
+    form->Show();
+    const QImage empty = renderedDrawingArea(form->Picture2(0));
+    for (qint16 i = 0; i <= 29; ++i) {
+        const formrt::PictureBox &cell = form->Picture2(i);
+        QCOMPARE(cell.Tag(), QString::number(i));
+        QCOMPARE(cell.ToolTipText(), QString::number(i));
+        QVERIFY(cell.Visible());
+        QVERIFY(cell.widget()->isVisible());
+        QCOMPARE(cell.canvas().pixel(23, 23), 0u);
+        QCOMPARE(renderedDrawingArea(cell), empty);
+    }
+    // An empty cell shows the button-face colour.
+    QCOMPARE(empty.pixel(20, 20), form->Picture2(0).widget()->palette().button().color().rgb());
+}
+
+void tst_Board::slotsShowTheirDealtPieces()
+{
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    const QStringList dealt = form->items(1);
+    QCOMPARE(form->items(0), QStringList());
+    QCOMPARE(form->trayTags(), dealt);
+    for (qint16 j = 0; j <= 29; ++j) {
+        const formrt::PictureBox &slot = form->Picture3(j);
+        QCOMPARE(slot.ToolTipText(), slot.Tag());
+        // The slot's drawing area shows the top left 46 × 46 pixels of its piece's tile of the
+        // decoded picture, on the canvas and on the screen alike.
+        const QImage tile = pieceTile(slot.Tag().toInt()).copy(0, 0, 46, 46);
+        QCOMPARE(slot.canvas().convertToFormat(QImage::Format_RGB32), tile);
+        QCOMPARE(renderedDrawingArea(slot), tile);
+    }
+}
+
+void tst_Board::slotsAndCellZeroKeepTheirVisibility()
+{
+    form->Picture3(4).SetVisible(false);
+    form->Picture2(0).SetVisible(false);
+    form->BuildBoard();
+    QVERIFY(!form->Picture3(4).Visible());
+    QVERIFY(!form->Picture2(0).Visible());
+    QVERIFY(form->Picture3(5).Visible());
+    QVERIFY(form->Picture2(1).Visible());
+    QVERIFY(!form->Picture1.Visible());
+}
+
+QTEST_MAIN(tst_Board)
+#include "tst_board.moc"

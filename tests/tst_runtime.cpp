@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "form_fixture.h"
+
+#include "runtime/control_array.h"
+#include "runtime/form.h"
+#include "runtime/list_box.h"
+#include "runtime/picture_box.h"
+#include "runtime/runtime_error.h"
+#include "runtime/text_box.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using formrt::Omitted;
+using formrt::RuntimeError;
+using formrt::Twips;
+
+Q_DECLARE_METATYPE(RuntimeError::Kind)
+
+namespace {
+
+// A form with one designed picture box array, a list box and a text box, as small as the
+// runtime's promises can be shown on.
+struct SmallForm : formrt::Form
+{
+    SmallForm()
+        : Boxes(*this, QStringLiteral("Boxes")),
+          Items(*this, QStringLiteral("Items")),
+          Notes(*this, QStringLiteral("Notes"))
+    {
+        SetClientSize(3000, 3000);
+        formrt::PictureBox &box = Boxes.design(0);
+        box.Move(150, 300, 750, 750);
+        box.SetTag(QStringLiteral("model"));
+        box.SetToolTipText(QStringLiteral("tip"));
+        box.SetDragAutomatic(true);
+        Items.design(0);
+        Notes.design(0);
+    }
+
+    formrt::ControlArray<formrt::PictureBox> Boxes;
+    formrt::ControlArray<formrt::ListBox> Items;
+    formrt::ControlArray<formrt::TextBox> Notes;
+};
+
+// A 100 × 80 picture whose every pixel tells its own position: red = x, green = y.
+formrt::Picture positionPicture()
+{
+    QImage image(100, 80, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y, 7));
+    }
+    return formrt::Picture(image);
+}
+
+RuntimeError::Kind errorOf(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const RuntimeError &error) {
+        return error.kind();
+    }
+    return static_cast<RuntimeError::Kind>(-1);
+}
+
+} // namespace
+
+class tst_Runtime : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { form = std::make_unique<SmallForm>(); }
+    void cleanup() { form.reset(); }
+
+    void lengthsReadBackAsWritten();
+    void loadCopiesElementZero();
+    void controlArrayErrors_data();
+    void controlArrayErrors();
+    void unloadTakesThePaintingAlong();
+    void paintPictureCopiesUnscaled();
+    void paintPictureIsCutOffAtTheDrawingArea();
+    void paintingSurvivesShowingAndRepaints();
+    void clsRemovesAllPainting();
+    void listKeepsInsertionOrder();
+    void listPositionErrors();
+    void textIsReturnedExactly();
+    void dispatchReportsAndKeepsEffects();
+
+private:
+    std::unique_ptr<SmallForm> form;
+};
+
+void tst_Runtime::lengthsReadBackAsWritten()
+{
+    formrt::PictureBox &box = form->Boxes(0);
+    box.SetLeft(4502.5f);
+    box.SetTop(0.1f);
+    box.SetWidth(-30.0f);
+    box.SetHeight(1e30f);
+    QCOMPARE(box.Left(), 4502.5f);
+    QCOMPARE(box.Top(), 0.1f);
+    QCOMPARE(box.Width(), -30.0f);
+    QCOMPARE(box.Height(), 1e30f);
+    box.Move(2280, 480, 750, 750);
+    QCOMPARE(box.widget()->geometry(), QRect(152, 32, 50, 50));
+    // 4502.5 twips are 300.17 pixels: the widget stands on the nearest pixel.
+    box.SetLeft(4502.5f);
+    QCOMPARE(box.widget()->x(), 300);
+}
+
+void tst_Runtime::loadCopiesElementZero()
+{
+    form->Boxes(0).PaintPicture(positionPicture(), 0, 0);
+    form->Boxes.Load(7);
+    formrt::PictureBox &copy = form->Boxes(7);
+    QCOMPARE(copy.Index(), qint16(7));
+    QCOMPARE(copy.Name(), QStringLiteral("Boxes(7)"));
+    QCOMPARE(copy.Left(), 150.0f);
+    QCOMPARE(copy.Top(), 300.0f);
+    QCOMPARE(copy.Width(), 750.0f);
+    QCOMPARE(copy.Height(), 750.0f);
+    QCOMPARE(copy.Tag(), QStringLiteral("model"));
+    QCOMPARE(copy.ToolTipText(), QStringLiteral("tip"));
+    QVERIFY(copy.DragAutomatic());
+    QVERIFY(!copy.Visible());
+    QVERIFY(copy.widget()->isHidden());
+    // Nothing of element 0's painting comes along.
+    QCOMPARE(copy.canvas().size(), QSize(46, 46));
+    QCOMPARE(copy.canvas().pixel(10, 10), 0u);
+}
+
+void tst_Runtime::controlArrayErrors_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<RuntimeError::Kind>("kind");
+
+    QTest::newRow("loading an element that exists") << 0 << RuntimeError::Kind::ElementExists;
+    QTest::newRow("using an element never loaded") << 1 << RuntimeError::Kind::NoSuchElement;
+    QTest::newRow("unloading an element never loaded") << 2 << RuntimeError::Kind::NoSuchElement;
+    QTest::newRow("unloading a designed element") << 3 << RuntimeError::Kind::DesignedElement;
+    QTest::newRow("using an element after its unload") << 4 << RuntimeError::Kind::NoSuchElement;
+    QTest::newRow("loading the lowest 16-bit index, then again")
+        << 5 << RuntimeError::Kind::ElementExists;
+}
+
+void tst_Runtime::controlArrayErrors()
+{
+    QFETCH(int, operation);
+    QFETCH(RuntimeError::Kind, kind);
+    auto &boxes = form->Boxes;
+    const std::function<void()> operations[] = {
+        [&] { boxes.Load(0); },
+        [&] { boxes(3).SetVisible(true); },
+        [&] { boxes.Unload(3); },
+        [&] { boxes.Unload(0); },
+        [&] {
+            boxes.Load(3);
+            boxes.Unload(3);
+            boxes(3).Tag();
+        },
+        [&] {
+            boxes.Load(-32768);
+            boxes.Load(-32768);
+        },
+    };
+    QCOMPARE(errorOf(operations[operation]), kind);
+    // The array is still whole and usable.
+    QCOMPARE(boxes(0).Tag(), QStringLiteral("model"));
+    boxes.Load(1);
+    QVERIFY(boxes.exists(1));
+}
+
+void tst_Runtime::unloadTakesThePaintingAlong()
+{
+    form->Boxes.Load(1);
+    form->Boxes(1).PaintPicture(positionPicture(), 0, 0);
+    QVERIFY(form->Boxes(1).canvas().pixel(5, 5) != 0u);
+    form->Boxes.Unload(1);
+    QVERIFY(!form->Boxes.exists(1));
+    form->Boxes.Load(1);
+    QCOMPARE(form->Boxes(1).canvas().pixel(5, 5), 0u);
+}
+
+void tst_Runtime::paintPictureCopiesUnscaled()
+{
+    // The rectangle at (30, 20) pixels of the picture, 10 × 8 pixels, lands at the top left
+    // corner of the drawing area, one pixel for one.
+    formrt::PictureBox &box = form->Boxes(0);
+    box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 450, 300, 150, 120);
+    const QImage &canvas = box.canvas();
+    QCOMPARE(canvas.pixel(0, 0), qRgb(30, 20, 7));
+    QCOMPARE(canvas.pixel(9, 7), qRgb(39, 27, 7));
+    QCOMPARE(canvas.pixel(10, 7), 0u);
+    QCOMPARE(canvas.pixel(9, 8), 0u);
+}
+
+void tst_Runtime::paintPictureIsCutOffAtTheDrawingArea()
+{
+    // A 50 × 50 pixel piece in a 750-twip box: the frame leaves 46 × 46 pixels to draw in, and
+    // the piece's right and bottom edges are cut off there.
+    formrt::PictureBox &box = form->Boxes(0);
+    box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 750, 0, 750, 750);
+    const QImage &canvas = box.canvas();
+    QCOMPARE(canvas.size(), QSize(46, 46));
+    QCOMPARE(canvas.pixel(0, 0), qRgb(50, 0, 7));
+    QCOMPARE(canvas.pixel(45, 45), qRgb(95, 45, 7));
+    form->Show();
+    const QImage shown = renderedDrawingArea(box);
+    QCOMPARE(shown.size(), QSize(46, 46));
+    QCOMPARE(shown.pixel(45, 45), qRgb(95, 45, 7));
+    // The frame around the drawing area is not painted over.
+    const QImage whole = box.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(whole.pixel(2, 2), qRgb(50, 0, 7));
+    QVERIFY(whole.pixel(0, 0) != qRgb(50, 0, 7));
+    QVERIFY(whole.pixel(49, 49) != qRgb(97, 47, 7));
+}
+
+void tst_Runtime::paintingSurvivesShowingAndRepaints()
+{
+    formrt::PictureBox &box = form->Boxes(0);
+    box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 150, 150, 300, 300);
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    box.widget()->repaint();
+    form->window()->hide();
+    form->window()->show();
+    QCOMPARE(renderedDrawingArea(box).pixel(3, 4), qRgb(13, 14, 7));
+}
+
+void tst_Runtime::clsRemovesAllPainting()
+{
+    formrt::PictureBox &box = form->Boxes(0);
+    const QImage before = renderedDrawingArea(box);
+    box.PaintPicture(positionPicture(), 0, 0);
+    QVERIFY(renderedDrawingArea(box) != before);
+    box.Cls();
+    QCOMPARE(renderedDrawingArea(box), before);
+    QCOMPARE(box.canvas().pixel(0, 0), 0u);
+}
+
+void tst_Runtime::listKeepsInsertionOrder()
+{
+    formrt::ListBox &list = form->Items(0);
+    for (const char *item : { "b", "a", "c", "a" })
+        list.AddItem(QString::fromLatin1(item));
+    QCOMPARE(list.ListCount(), qint16(4));
+    list.RemoveItem(1);
+    QCOMPARE(list.List(0), QStringLiteral("b"));
+    QCOMPARE(list.List(1), QStringLiteral("c"));
+    QCOMPARE(list.List(2), QStringLiteral("a"));
+    list.Clear();
+    QCOMPARE(list.ListCount(), qint16(0));
+}
+
+void tst_Runtime::listPositionErrors()
+{
+    formrt::ListBox &list = form->Items(0);
+    list.AddItem(QStringLiteral("only"));
+    QCOMPARE(errorOf([&] { list.List(1); }), RuntimeError::Kind::InvalidArgument);
+    QCOMPARE(errorOf([&] { list.List(-1); }), RuntimeError::Kind::InvalidArgument);
+    QCOMPARE(errorOf([&] { list.RemoveItem(1); }), RuntimeError::Kind::InvalidArgument);
+    QCOMPARE(list.ListCount(), qint16(1));
+}
+
+void tst_Runtime::textIsReturnedExactly()
+{
+    formrt::TextBox &notes = form->Notes(0);
+    notes.SetLocked(true);
+    const QString text = QStringLiteral("one\r\ntwo  \r\n\r\n");
+    notes.SetText(text);
+    QCOMPARE(notes.Text(), text);
+    notes.SetText(QString());
+    QCOMPARE(notes.Text(), QString());
+}
+
+void tst_Runtime::dispatchReportsAndKeepsEffects()
+{
+    ErrorRecorder errors;
+    bool after = false;
+    form->dispatch(QStringLiteral("Boxes_DragDrop"), [&] {
+        form->Boxes(0).SetTag(QStringLiteral("changed"));
+        form->Boxes(9).SetTag(QStringLiteral("never"));
+        after = true;
+    });
+    QCOMPARE(errors.handlers, QStringList { QStringLiteral("Boxes_DragDrop") });
+    QCOMPARE(errors.messages, QStringList { QStringLiteral("Boxes(9) does not exist") });
+    QVERIFY(!after);
+    QCOMPARE(form->Boxes(0).Tag(), QStringLiteral("changed"));
+    // The form goes on: the next handler runs.
+    form->dispatch(QStringLiteral("next"), [&] { after = true; });
+    QVERIFY(after);
+    QCOMPARE(errors.handlers.size(), 1);
+}
+
+QTEST_MAIN(tst_Runtime)
+#include "tst_runtime.moc"
