@@ -96,8 +96,10 @@ void Mozaro::Picture2_DragDrop(
     qint16 Index, Control &Source, [[maybe_unused]] Twips X, [[maybe_unused]] Twips Y)
 {
     // The drop is accepted only when the cell's tag and the dropped control's tag are the same
-    // text.
-    if (Picture2(Index).Tag() != Source.Tag())
+    // text: same length, same characters, nothing trimmed or read as a number.
+    const QString cellTag = Picture2(Index).Tag();
+    const QString sourceTag = Source.Tag();
+    if (cellTag != sourceTag)
         return;
 
     // The slot leaves the tray first; then its piece is painted into the cell.

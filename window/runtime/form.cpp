@@ -125,10 +125,11 @@ void Form::Show()
     applyTabOrder();
     if (!m_shown) {
         m_shown = true;
+        // The client area is centred; the window system puts its frame around it.
         if (const QScreen *screen = m_window->screen()) {
-            QRect frame(QPoint(), m_window->size());
-            frame.moveCenter(screen->availableGeometry().center());
-            m_window->move(frame.topLeft());
+            QRect client(QPoint(), m_window->size());
+            client.moveCenter(screen->availableGeometry().center());
+            m_window->setGeometry(client);
         }
         for (Control *control : tabOrder()) {
             QWidget *widget = control->widget();
