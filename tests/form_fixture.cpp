@@ -7,6 +7,15 @@
 #include <QFrame>
 #include <QPixmap>
 
+formrt::PictureBox &TestForm::slotOf(int piece) const
+{
+    for (qint16 j = 0; j < 30; ++j) {
+        if (Picture3(j).Tag() == QString::number(piece))
+            return Picture3(j);
+    }
+    qFatal("no tray slot holds piece %d", piece);
+}
+
 QStringList TestForm::trayTags() const
 {
     QStringList tags;

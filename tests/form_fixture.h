@@ -25,6 +25,8 @@ public:
     using Mozaro::PieceOffset;
     using Mozaro::ResetBoard;
 
+    // The tray slot that holds a piece.
+    formrt::PictureBox &slotOf(int piece) const;
     // The tags of the tray slots in slot order, and the items of a work list.
     QStringList trayTags() const;
     QStringList items(qint16 list) const;

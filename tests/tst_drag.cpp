@@ -37,7 +37,6 @@ private Q_SLOTS:
     void hiddenSlotIsNeverDragged();
 
 private:
-    formrt::PictureBox &slotOf(int piece) const;
     // Presses at one point of the window, moves in steps and releases at another.
     void drag(QPoint from, QPoint to);
     QWidget *window() const { return form->window(); }
@@ -54,15 +53,6 @@ void tst_Drag::init()
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
 
-formrt::PictureBox &tst_Drag::slotOf(int piece) const
-{
-    for (qint16 j = 0; j < 30; ++j) {
-        if (form->Picture3(j).Tag() == QString::number(piece))
-            return form->Picture3(j);
-    }
-    qFatal("no tray slot holds piece %d", piece);
-}
-
 void tst_Drag::drag(QPoint from, QPoint to)
 {
     QTest::mousePress(screenWindow(), Qt::LeftButton, {}, from);
@@ -73,7 +63,7 @@ void tst_Drag::drag(QPoint from, QPoint to)
 
 void tst_Drag::acceptedDrag()
 {
-    formrt::PictureBox &slot = slotOf(8);
+    formrt::PictureBox &slot = form->slotOf(8);
     drag(centreOf(slot) + QPoint(-20, 15), centreOf(form->Picture2(8)) + QPoint(24, -24));
     QVERIFY(!slot.Visible());
     QCOMPARE(renderedDrawingArea(form->Picture2(8)), pieceTile(8).copy(0, 0, 46, 46));
@@ -83,7 +73,7 @@ void tst_Drag::acceptedDrag()
 void tst_Drag::rejectedDrag()
 {
     const BoardSnapshot before(*form);
-    drag(centreOf(slotOf(8)), centreOf(form->Picture2(9)));
+    drag(centreOf(form->slotOf(8)), centreOf(form->Picture2(9)));
     QCOMPARE(BoardSnapshot(*form), before);
     QCOMPARE(form->dragOutline(), nullptr);
 }
@@ -102,7 +92,7 @@ void tst_Drag::releaseElsewhere_data()
 void tst_Drag::releaseElsewhere()
 {
     QFETCH(QString, where);
-    formrt::PictureBox &slot = slotOf(0);
+    formrt::PictureBox &slot = form->slotOf(0);
     const QPoint target = where == u"bare" ? QPoint(300, 288)
         : where == u"slot"                 ? centreOf(form->Picture3(slot.Index() == 0 ? 1 : 0))
         : where == u"title"                ? centreOf(form->Label1(0))
@@ -150,7 +140,7 @@ void tst_Drag::pressElsewhereStartsNoDrag()
 
 void tst_Drag::outlineFollowsThePointer()
 {
-    formrt::PictureBox &slot = slotOf(21);
+    formrt::PictureBox &slot = form->slotOf(21);
     const QRect slotRect = slot.widget()->geometry();
     const QPoint press = slotRect.topLeft() + QPoint(10, 30);
     QTest::mousePress(screenWindow(), Qt::LeftButton, {}, press);
@@ -173,7 +163,7 @@ void tst_Drag::outlineFollowsThePointer()
 
 void tst_Drag::hiddenSlotIsNeverDragged()
 {
-    formrt::PictureBox &slot = slotOf(2);
+    formrt::PictureBox &slot = form->slotOf(2);
     const QPoint place = centreOf(slot);
     drag(place, centreOf(form->Picture2(2)));
     QVERIFY(!slot.Visible());

@@ -209,14 +209,8 @@ void tst_LongRun::thousandGames()
 {
     // Whole games and resets, again and again: under the leak checker nothing of ours may stay.
     for (int game = 0; game < 1000; ++game) {
-        for (qint16 piece = 0; piece < 30; ++piece) {
-            for (qint16 j = 0; j < 30; ++j) {
-                if (form->Picture3(j).Tag() == QString::number(piece)) {
-                    form->Picture2.raiseDragDrop(piece, form->Picture3(j), 0, 0);
-                    break;
-                }
-            }
-        }
+        for (qint16 piece = 0; piece < 30; ++piece)
+            form->Picture2.raiseDragDrop(piece, form->slotOf(piece), 0, 0);
         QCOMPARE(form->Text1(0).Text(), SuccessText);
         form->Command1.raiseClick(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

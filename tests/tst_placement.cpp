@@ -33,7 +33,6 @@ private Q_SLOTS:
 
 private:
     // The tray slot that holds a piece.
-    formrt::PictureBox &slotOf(int piece) const;
     void drop(formrt::Control &source, int cell, float x = 0, float y = 0);
     void checkPlaced(int piece) const;
 
@@ -46,15 +45,6 @@ void tst_Placement::init()
     form->Show();
 }
 
-formrt::PictureBox &tst_Placement::slotOf(int piece) const
-{
-    for (qint16 j = 0; j < 30; ++j) {
-        if (form->Picture3(j).Tag() == QString::number(piece))
-            return form->Picture3(j);
-    }
-    qFatal("no tray slot holds piece %d", piece);
-}
-
 void tst_Placement::drop(formrt::Control &source, int cell, float x, float y)
 {
     form->Picture2.raiseDragDrop(static_cast<qint16>(cell), source, x, y);
@@ -62,8 +52,8 @@ void tst_Placement::drop(formrt::Control &source, int cell, float x, float y)
 
 void tst_Placement::checkPlaced(int piece) const
 {
-    QVERIFY(!slotOf(piece).Visible());
-    QVERIFY(slotOf(piece).widget()->isHidden());
+    QVERIFY(!form->slotOf(piece).Visible());
+    QVERIFY(form->slotOf(piece).widget()->isHidden());
     const QImage tile = pieceTile(piece).copy(0, 0, 46, 46);
     QCOMPARE(
         form->Picture2(static_cast<qint16>(piece)).canvas().convertToFormat(QImage::Format_RGB32),
@@ -89,7 +79,7 @@ void tst_Placement::acceptedDrop()
     QFETCH(float, x);
     QFETCH(float, y);
     const QString text = form->Text1(0).Text();
-    drop(slotOf(piece), piece, x, y);
+    drop(form->slotOf(piece), piece, x, y);
     checkPlaced(piece);
     QCOMPARE(form->PieceIndex, static_cast<qint16>(piece));
     QCOMPARE(form->Text1(0).Text(), text);
@@ -119,11 +109,11 @@ void tst_Placement::rejectedDrop()
     QFETCH(int, cell);
     QFETCH(bool, cellFilled);
     if (cellFilled)
-        drop(slotOf(cell), cell);
+        drop(form->slotOf(cell), cell);
     const BoardSnapshot before(*form);
-    drop(slotOf(piece), cell);
+    drop(form->slotOf(piece), cell);
     QCOMPARE(BoardSnapshot(*form), before);
-    QVERIFY(slotOf(piece).widget()->isVisible());
+    QVERIFY(form->slotOf(piece).widget()->isVisible());
 }
 
 void tst_Placement::theTagAloneDecides()
@@ -184,7 +174,7 @@ void tst_Placement::onlyTheThirtiethDropCompletes()
     const QString description = form->Text1(0).Text();
     for (int placed = 0; placed < 30; ++placed) {
         QCOMPARE(form->Text1(0).Text(), description);
-        drop(slotOf(order.at(placed)), order.at(placed));
+        drop(form->slotOf(order.at(placed)), order.at(placed));
         checkPlaced(order.at(placed));
     }
     QCOMPARE(form->Text1(0).Text(), SuccessText);
