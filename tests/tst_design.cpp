@@ -87,8 +87,8 @@ void tst_Design::theWindow()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QCOMPARE(window->palette().color(QPalette::Window), QColor(192, 192, 255));
-    const QPoint offCentre
-        = window->geometry().center() - window->screen()->availableGeometry().center();
+    const QPoint offCentre =
+        window->geometry().center() - window->screen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 1, "the window opens centred on the screen");
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->windowIcon().availableSizes().value(0), QSize(32, 32));
