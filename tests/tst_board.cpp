@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "form_fixture.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void cellsAreNumberedAndEmpty();
     void slotsShowTheirDealtPieces();
     void slotsAndCellZeroKeepTheirVisibility();
+    void restingMouseShowsThePieceNumber();
 
 private:
     std::unique_ptr<ScriptedRandomScope> random;
@@ -100,6 +104,20 @@ void tst_Board::slotsAndCellZeroKeepTheirVisibility()
     QVERIFY(form->Picture3(5).Visible());
     QVERIFY(form->Picture2(1).Visible());
     QVERIFY(!form->Picture1.Visible());
+}
+
+void tst_Board::restingMouseShowsThePieceNumber()
+{
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    for (const formrt::PictureBox *box : { &form->Picture3(7), &form->Picture2(23) }) {
+        QWidget *widget = box->widget();
+        QHelpEvent hover(QEvent::ToolTip, QPoint(20, 20), widget->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(widget, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), box->Tag());
+        QToolTip::hideText();
+    }
 }
 
 QTEST_MAIN(tst_Board)
