@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "live_window.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// The part of the title that finds the window; the rest is checked by the test.
+const char *const TitlePart = "drag and drop";
+constexpr int PollMs = 40;
+constexpr int DragSteps = 4;
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<quint16>(qstrlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+LiveWindow::LiveWindow(QString program) : m_program(std::move(program)) { }
+
+LiveWindow::~LiveWindow()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(PatienceMs);
+    }
+}
+
+QString LiveWindow::start()
+{
+    if (installed(QStringLiteral("xdotool")).isEmpty())
+        return QStringLiteral("xdotool is not installed; scripts/setup.sh installs it");
+    if (const QString parked = parkPointer(); !parked.isEmpty())
+        return parked;
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(m_program, {});
+    if (!m_process.waitForStarted(PatienceMs))
+        return QStringLiteral("%1 did not start: %2").arg(m_program, m_process.errorString());
+
+    QString found;
+    QProcess search;
+    search.start(installed(QStringLiteral("xdotool")),
+        { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QString::fromLatin1(TitlePart) });
+    if (!search.waitForFinished(PatienceMs)) {
+        search.kill();
+        search.waitForFinished();
+        if (m_process.state() == QProcess::NotRunning) {
+            return QStringLiteral("%1 ended with status %2 before its window was shown")
+                .arg(m_program)
+                .arg(m_process.exitCode());
+        }
+        return QStringLiteral("no window titled \"…%1\" was mapped within %2 ms")
+            .arg(QString::fromLatin1(TitlePart))
+            .arg(PatienceMs);
+    }
+    const QStringList windows =
+        QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (windows.size() != 1)
+        return QStringLiteral("expected one program window, found: %1").arg(windows.join(u' '));
+    m_windowId = windows.first().trimmed();
+
+    // Without a window manager the window has no frame, so its geometry is the client area.
+    QString shell;
+    if (const QString failed = xdotool(
+            { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_windowId }, &shell);
+        !failed.isEmpty())
+        return failed;
+    int values[4] = { -1, -1, -1, -1 };
+    const char *const keys[4] = { "X=", "Y=", "WIDTH=", "HEIGHT=" };
+    for (const QString &line : shell.split(u'\n', Qt::SkipEmptyParts)) {
+        for (int k = 0; k < 4; ++k) {
+            if (line.startsWith(QLatin1String(keys[k])))
+                values[k] = line.mid(qstrlen(keys[k])).toInt();
+        }
+    }
+    m_clientArea = QRect(values[0], values[1], values[2], values[3]);
+    if (values[2] <= 0 || values[3] <= 0)
+        return QStringLiteral("xdotool gave no geometry for window %1: %2").arg(m_windowId, shell);
+    return {};
+}
+
+QString LiveWindow::close()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return QStringLiteral("the program had already ended, with status %1")
+            .arg(m_process.exitCode());
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return QStringLiteral("this process does not run on the X display (QT_QPA_PLATFORM=xcb)");
+
+    // The client message that a window manager sends when the close box is clicked.
+    xcb_connection_t *connection = x11->connection();
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_windowId.toUInt();
+    message.type = internAtom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+        reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+
+    if (!m_process.waitForFinished(PatienceMs))
+        return QStringLiteral("the program was still running %1 ms after its window was closed")
+            .arg(PatienceMs);
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        return QStringLiteral("the program ended with %1 status %2 after its window was closed")
+            .arg(m_process.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit")
+                                                                : QStringLiteral("crash"))
+            .arg(m_process.exitCode());
+    }
+    return {};
+}
+
+QString LiveWindow::title() const
+{
+    QString name;
+    xdotool({ QStringLiteral("getwindowname"), m_windowId }, &name);
+    return name.trimmed();
+}
+
+QImage LiveWindow::grab() const
+{
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+        0, m_clientArea.x(), m_clientArea.y(), m_clientArea.width(), m_clientArea.height());
+    return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString LiveWindow::waitUntil(
+    const std::function<QString(const QImage &)> &check, QImage *last, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QString wrong;
+    QImage image;
+    for (;;) {
+        image = grab();
+        wrong = check(image);
+        if (wrong.isEmpty() || deadline.hasExpired())
+            break;
+        QThread::msleep(PollMs);
+    }
+    if (last)
+        *last = image;
+    return wrong;
+}
+
+QString LiveWindow::waitUntilSteady(QImage *last) const
+{
+    QImage previous;
+    return waitUntil(
+        [&previous](const QImage &image) {
+            const QRgb first = image.pixel(0, 0);
+            bool uniform = true;
+            for (int y = 0; y < image.height() && uniform; ++y) {
+                for (int x = 0; x < image.width() && uniform; ++x)
+                    uniform = image.pixel(x, y) == first;
+            }
+            const bool same = image == previous;
+            previous = image;
+            if (uniform)
+                return QStringLiteral("the window's area is still one colour");
+            return same ? QString() : QStringLiteral("the window is still changing");
+        },
+        last);
+}
+
+QString LiveWindow::press(QPoint from, QPoint to) const
+{
+    QStringList args = QStringList { QStringLiteral("mousemove") } + screen(from);
+    args << QStringLiteral("mousedown") << QStringLiteral("1");
+    for (int step = 1; step <= DragSteps; ++step)
+        args << QStringLiteral("mousemove") << screen(from + (to - from) * step / DragSteps);
+    return xdotool(args);
+}
+
+QString LiveWindow::release() const
+{
+    return xdotool({ QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("mousemove"),
+        QStringLiteral("0"), QStringLiteral("0") });
+}
+
+QString LiveWindow::drag(QPoint from, QPoint to) const
+{
+    if (const QString pressed = press(from, to); !pressed.isEmpty())
+        return pressed;
+    return release();
+}
+
+QString LiveWindow::click(QPoint at) const
+{
+    return xdotool(QStringList { QStringLiteral("mousemove") } + screen(at)
+        + QStringList { QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
+            QStringLiteral("0"), QStringLiteral("0") });
+}
+
+QString LiveWindow::parkPointer()
+{
+    return xdotool({ QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });
+}
+
+QString LiveWindow::xdotool(const QStringList &args, QString *output)
+{
+    const QString tool = installed(QStringLiteral("xdotool"));
+    if (tool.isEmpty())
+        return QStringLiteral("xdotool is not installed; scripts/setup.sh installs it");
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(PatienceMs)) {
+        process.kill();
+        process.waitForFinished();
+        return QStringLiteral("xdotool %1 did not finish").arg(args.join(u' '));
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return QStringLiteral("xdotool %1 failed: %2")
+            .arg(args.join(u' '), QString::fromLocal8Bit(process.readAllStandardError()));
+    }
+    return {};
+}
+
+QString LiveWindow::installed(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+QStringList LiveWindow::screen(QPoint point) const
+{
+    const QPoint onScreen = m_clientArea.topLeft() + point;
+    return { QString::number(onScreen.x()), QString::number(onScreen.y()) };
+}
+
+#ifdef MOZARO_SCREENSHOT_TOOL
+
+// mozaro_screenshot PROGRAM OUTPUT.png: the same window, shown in the display this runs in and
+// saved as soon as its first frame is steady.
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = QGuiApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: mozaro_screenshot PROGRAM OUTPUT.png\n");
+        return 2;
+    }
+    LiveWindow window(args.at(1));
+    QString failed = window.start();
+    QImage image;
+    if (failed.isEmpty())
+        failed = window.waitUntilSteady(&image);
+    if (failed.isEmpty() && !image.save(args.at(2), "PNG"))
+        failed = QStringLiteral("cannot write %1").arg(args.at(2));
+    if (failed.isEmpty())
+        failed = window.close();
+    if (!failed.isEmpty()) {
+        std::fprintf(stderr, "mozaro_screenshot: %s\n", qUtf8Printable(failed));
+        return 1;
+    }
+    return 0;
+}
+
+#endif
