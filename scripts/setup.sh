@@ -8,11 +8,11 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkgconf
-    qt6-base-dev qt6-qpa-plugins libqt6svg6
+    qt6-base-dev qt6-qpa-plugins libx11-dev libxcb1-dev
     fonts-liberation fontconfig
     xvfb xauth xdotool x11-utils
     libbenchmark-dev valgrind clang-format
-    desktop-file-utils appstream man-db groff-base file
+    desktop-file-utils appstream man-db groff-base file dpkg-dev
 )
 
 missing=()

@@ -1,0 +1,16 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+
+# The software centre's metadata passes appstream's validator offline and strictly: errors,
+# warnings and infos all fail; only pedantic hints are allowed.
+#   cmake -DSOURCE_DIR=<source> -P check_metainfo.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
+mozaro_require(appstreamcli appstreamcli appstream)
+set(metainfo "${SOURCE_DIR}/packaging/${MOZARO_APP_ID}.metainfo.xml")
+
+mozaro_run("the metadata" OUTPUT report
+    COMMAND ${appstreamcli} validate ${MOZARO_APPSTREAM_STRICT} --explain "${metainfo}")
+message(STATUS "${report}")
+
+mozaro_finish()

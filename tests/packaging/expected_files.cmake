@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+
+# Every file that an install lays out, relative to the prefix, and nothing else. The install
+# check and the Debian package check both hold their results against this list.
+set(MOZARO_EXPECTED_FILES
+    bin/mozaro
+    share/applications/example.mozaro.Mozaro.desktop
+    share/doc/mozaro/copyright
+    share/icons/hicolor/16x16/apps/example.mozaro.Mozaro.png
+    share/icons/hicolor/32x32/apps/example.mozaro.Mozaro.png
+    share/icons/hicolor/48x48/apps/example.mozaro.Mozaro.png
+    share/icons/hicolor/64x64/apps/example.mozaro.Mozaro.png
+    share/icons/hicolor/128x128/apps/example.mozaro.Mozaro.png
+    share/icons/hicolor/scalable/apps/example.mozaro.Mozaro.svg
+    share/man/man6/mozaro.6.gz
+    share/metainfo/example.mozaro.Mozaro.metainfo.xml
+)
