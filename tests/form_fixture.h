@@ -78,8 +78,6 @@ QImage pieceTile(int piece);
 // The inner drawing area of a picture box's widget as it is rendered on the screen.
 QImage renderedDrawingArea(const formrt::PictureBox &box);
 
-#endif
-
 // What the player can see of a game: the pictures in the cells and the slots, which slots are
 // in the tray, their tags and the text panel. Two equal snapshots look the same.
 struct BoardSnapshot
@@ -93,3 +91,5 @@ struct BoardSnapshot
     QStringList slotTags;
     QString text;
 };
+
+#endif

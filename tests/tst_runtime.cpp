@@ -9,6 +9,7 @@
 #include "runtime/runtime_error.h"
 #include "runtime/text_box.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void paintPictureIsCutOffAtTheDrawingArea();
     void paintingSurvivesShowingAndRepaints();
     void clsRemovesAllPainting();
+    void frameIsTheClassicSunkenPanel();
     void listKeepsInsertionOrder();
     void listPositionErrors();
     void textIsReturnedExactly();
@@ -242,6 +244,27 @@ void tst_Runtime::clsRemovesAllPainting()
     box.Cls();
     QCOMPARE(renderedDrawingArea(box), before);
     QCOMPARE(box.canvas().pixel(0, 0), 0u);
+}
+
+void tst_Runtime::frameIsTheClassicSunkenPanel()
+{
+    // The box draws its own frame; it must look like the style's sunken panel around an empty
+    // drawing area of the button-face colour.
+    formrt::PictureBox &box = form->Boxes(0);
+    QFrame reference(form->window());
+    reference.setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    reference.setBackgroundRole(QPalette::Button);
+    reference.setAutoFillBackground(true);
+    form->Show();
+    for (const QSize size : { QSize(50, 50), QSize(7, 31), QSize(5, 5), QSize(120, 4), QSize(4, 10),
+             QSize(3, 3), QSize(2, 9), QSize(1, 1) }) {
+        box.Move(0, 0, formrt::toTwips(size.width()), formrt::toTwips(size.height()));
+        reference.resize(size);
+        const QImage drawn = box.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(drawn == expected,
+            qPrintable(QStringLiteral("%1 × %2 pixels").arg(size.width()).arg(size.height())));
+    }
 }
 
 void tst_Runtime::listKeepsInsertionOrder()

@@ -18,9 +18,10 @@ QColor ColorValue(quint32 value)
 Control::Control(Form &form, QWidget *widget, const QString &name)
     : m_form(form), m_widget(widget), m_name(name)
 {
+    // A control made on a window already on the screen starts hidden; one made before is
+    // shown with the window.
+    m_visible = !(m_widget->parentWidget() && m_widget->parentWidget()->isVisible());
     m_form.registerControl(this);
-    if (m_widget->parentWidget() && m_widget->parentWidget()->isVisible())
-        m_widget->show();
 }
 
 Control::~Control()

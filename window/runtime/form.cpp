@@ -107,6 +107,9 @@ void Form::SetFont(const QFont &font)
     QFont laidOut = font;
     // A point is 20 twips, so at 15 twips to the pixel a font of p points is 4p/3 pixels high.
     laidOut.setPixelSize(toPixels(static_cast<Twips>(font.pointSizeF() * 20.0)));
+    // The form's font is the application's too, so that the controls lay out in it from the
+    // start and no other face is loaded for them.
+    QApplication::setFont(laidOut);
     m_window->setFont(laidOut);
 }
 
@@ -196,7 +199,7 @@ void Form::registerControl(Control *control)
 
 void Form::unregisterControl(Control *control)
 {
-    m_controls.removeIf([control](const auto &entry) { return entry.value() == control; });
+    m_controls.remove(control->widget());
     m_created.erase(std::find(m_created.begin(), m_created.end(), control));
     m_tabOrderDirty = true;
 }

@@ -10,26 +10,30 @@
 
 namespace formrt {
 
+// The widget of a picture box. It paints its own background, sunken panel and pictures: a
+// box that fills its background automatically counts as opaque, and each box that is shown or
+// hidden would make the window work out again which of its parts the boxes cover.
 class PictureBoxWidget : public QFrame
 {
 public:
     explicit PictureBoxWidget(QWidget *parent) : QFrame(parent)
     {
-        // The classic sunken panel, two pixels on each side.
+        // The frame style gives the drawing area its place inside the two-pixel panel.
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         setBackgroundRole(QPalette::Button);
-        setAutoFillBackground(true);
         setFocusPolicy(Qt::TabFocus);
     }
 
     void setBox(const PictureBox *box) { m_box = box; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        QFrame::paintEvent(event);
         QPainter painter(this);
         const QRect area = contentsRect();
+        if (!autoFillBackground())
+            painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().brush(backgroundRole()));
+        drawSunkenPanel(painter, rect(), palette());
         painter.setClipRect(area);
         if (!m_box->Picture().isNull())
             painter.drawImage(area.topLeft(), m_box->Picture().image());
@@ -51,6 +55,32 @@ namespace {
     }
 
 } // namespace
+
+void drawSunkenPanel(QPainter &painter, const QRect &rect, const QPalette &palette)
+{
+    const int x = rect.x();
+    const int y = rect.y();
+    const int w = rect.width();
+    const int h = rect.height();
+    if (w < 2 || h < 2)
+        return;
+    // Each ring is two lines of one colour meeting at the top left corner, and two of the other
+    // meeting at the bottom right; the top left lines stop one pixel short of the far corners.
+    const auto ring = [&](int inset, const QColor &topLeft, const QColor &bottomRight) {
+        const int left = x + inset;
+        const int top = y + inset;
+        const int right = x + w - 1 - inset;
+        const int bottom = y + h - 1 - inset;
+        painter.fillRect(left, top, right - left, 1, topLeft);
+        painter.fillRect(left, top + 1, 1, bottom - top - 1, topLeft);
+        painter.fillRect(left, bottom, right - left + 1, 1, bottomRight);
+        painter.fillRect(right, top, 1, bottom - top, bottomRight);
+    };
+    ring(0, palette.dark().color(), palette.light().color());
+    // The inner ring only around a drawing area of at least one pixel.
+    if (w > 4 && h > 4)
+        ring(1, palette.shadow().color(), palette.midlight().color());
+}
 
 PictureBox::PictureBox(Form &form, const QString &name)
     : Control(form, new PictureBoxWidget(form.window()), name)
