@@ -4,8 +4,8 @@
 
 #include "runtime/runtime_error.h"
 
-#include <QFrame>
 #include <QPixmap>
+#include <QWidget>
 
 formrt::PictureBox &TestForm::slotOf(int piece) const
 {
@@ -75,8 +75,8 @@ QImage pieceTile(int piece)
 
 QImage renderedDrawingArea(const formrt::PictureBox &box)
 {
-    const auto *frame = static_cast<const QFrame *>(box.widget());
-    const QPixmap shot = const_cast<QFrame *>(frame)->grab(frame->contentsRect());
+    QWidget *widget = box.widget();
+    const QPixmap shot = widget->grab(widget->contentsRect());
     return shot.toImage().convertToFormat(QImage::Format_RGB32);
 }
 

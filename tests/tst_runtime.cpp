@@ -10,6 +10,7 @@
 #include "runtime/text_box.h"
 
 #include <QFrame>
+#include <QListWidget>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -277,8 +278,20 @@ void tst_Runtime::listKeepsInsertionOrder()
     QCOMPARE(list.List(0), QStringLiteral("b"));
     QCOMPARE(list.List(1), QStringLiteral("c"));
     QCOMPARE(list.List(2), QStringLiteral("a"));
+    // A box off the screen only keeps its items; shown, its view has them in the same order
+    // and follows every change.
+    const auto *view = static_cast<const QListWidget *>(list.widget());
+    form->Show();
+    QCOMPARE(view->count(), 3);
+    QCOMPARE(view->item(1)->text(), QStringLiteral("c"));
+    list.RemoveItem(0);
+    list.AddItem(QStringLiteral("d"));
+    QCOMPARE(view->count(), 3);
+    QCOMPARE(view->item(0)->text(), QStringLiteral("c"));
+    QCOMPARE(view->item(2)->text(), QStringLiteral("d"));
     list.Clear();
     QCOMPARE(list.ListCount(), qint16(0));
+    QCOMPARE(view->count(), 0);
 }
 
 void tst_Runtime::listPositionErrors()

@@ -7,22 +7,56 @@
 
 #include <QListWidget>
 
+#include <limits>
+
 namespace formrt {
 
-ListBox::ListBox(Form &form, const QString &name)
-    : Control(form, new QListWidget(form.window()), name)
+// The view of a list box, which brings its items up to date when it is shown.
+class ListBoxWidget : public QListWidget
 {
-    list()->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+public:
+    explicit ListBoxWidget(QWidget *parent) : QListWidget(parent) { }
+    void setBox(ListBox *box) { m_box = box; }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (m_box->m_viewBehind)
+            m_box->refreshView();
+        QListWidget::showEvent(event);
+    }
+
+private:
+    ListBox *m_box = nullptr;
+};
+
+ListBox::ListBox(Form &form, const QString &name)
+    : Control(form, new ListBoxWidget(form.window()), name)
+{
+    static_cast<ListBoxWidget *>(widget())->setBox(this);
+    view()->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
 }
 
-QListWidget *ListBox::list() const
+QListWidget *ListBox::view() const
 {
     return static_cast<QListWidget *>(widget());
 }
 
+bool ListBox::viewShown() const
+{
+    return widget()->isVisible();
+}
+
+void ListBox::refreshView()
+{
+    view()->clear();
+    view()->addItems(m_items);
+    m_viewBehind = false;
+}
+
 void ListBox::requirePosition(qint16 index) const
 {
-    if (index < 0 || index >= list()->count()) {
+    if (index < 0 || index >= m_items.size()) {
         throw RuntimeError(RuntimeError::Kind::InvalidArgument,
             QStringLiteral("%1 has no item at position %2").arg(Name()).arg(index));
     }
@@ -30,33 +64,45 @@ void ListBox::requirePosition(qint16 index) const
 
 void ListBox::AddItem(const QString &item)
 {
-    if (list()->count() >= std::numeric_limits<qint16>::max()) {
+    if (m_items.size() >= std::numeric_limits<qint16>::max()) {
         throw RuntimeError(
             RuntimeError::Kind::Overflow, QStringLiteral("%1 cannot hold more items").arg(Name()));
     }
-    list()->addItem(item);
+    m_items.append(item);
+    if (viewShown())
+        view()->addItem(item);
+    else
+        m_viewBehind = true;
 }
 
 void ListBox::Clear()
 {
-    list()->clear();
+    m_items.clear();
+    if (viewShown())
+        view()->clear();
+    else
+        m_viewBehind = true;
 }
 
 QString ListBox::List(qint16 index) const
 {
     requirePosition(index);
-    return list()->item(index)->text();
+    return m_items.at(index);
 }
 
 qint16 ListBox::ListCount() const
 {
-    return static_cast<qint16>(list()->count());
+    return static_cast<qint16>(m_items.size());
 }
 
 void ListBox::RemoveItem(qint16 index)
 {
     requirePosition(index);
-    delete list()->takeItem(index);
+    m_items.removeAt(index);
+    if (viewShown())
+        delete view()->takeItem(index);
+    else
+        m_viewBehind = true;
 }
 
 } // namespace formrt

@@ -5,12 +5,18 @@
 
 #include "control.h"
 
+#include <QStringList>
+
 class QListWidget;
 
 namespace formrt {
 
+class ListBoxWidget;
+
 // A list box: texts in the order they were added, positions counted from 0. Removing an item
-// closes the gap. A position outside the list raises a runtime error.
+// closes the gap. A position outside the list raises a runtime error. The box shows its items
+// while it is on the screen; a hidden box only keeps them, and its view catches up when it is
+// shown.
 class ListBox : public Control
 {
 public:
@@ -23,8 +29,14 @@ public:
     void RemoveItem(qint16 index);
 
 private:
-    QListWidget *list() const;
+    friend class ListBoxWidget;
+    QListWidget *view() const;
+    bool viewShown() const;
+    void refreshView();
     void requirePosition(qint16 index) const;
+
+    QStringList m_items;
+    bool m_viewBehind = false;
 };
 
 } // namespace formrt

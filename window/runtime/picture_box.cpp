@@ -5,45 +5,13 @@
 #include "form.h"
 #include "runtime_error.h"
 
-#include <QFrame>
 #include <QPainter>
+#include <QWidget>
+
+#include <array>
+#include <vector>
 
 namespace formrt {
-
-// The widget of a picture box. It paints its own background, sunken panel and pictures: a
-// box that fills its background automatically counts as opaque, and each box that is shown or
-// hidden would make the window work out again which of its parts the boxes cover.
-class PictureBoxWidget : public QFrame
-{
-public:
-    explicit PictureBoxWidget(QWidget *parent) : QFrame(parent)
-    {
-        // The frame style gives the drawing area its place inside the two-pixel panel.
-        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        setBackgroundRole(QPalette::Button);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-    void setBox(const PictureBox *box) { m_box = box; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        if (!autoFillBackground())
-            painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().brush(backgroundRole()));
-        drawSunkenPanel(painter, rect(), palette());
-        painter.setClipRect(area);
-        if (!m_box->Picture().isNull())
-            painter.drawImage(area.topLeft(), m_box->Picture().image());
-        if (!m_box->m_canvas.isNull())
-            painter.drawImage(area.topLeft(), m_box->m_canvas);
-    }
-
-private:
-    const PictureBox *m_box = nullptr;
-};
 
 namespace {
 
@@ -54,7 +22,70 @@ namespace {
         return canvas;
     }
 
+    // How an empty box of one size and palette looks: its panel around the background colour.
+    // Boxes alike share it, so each of them paints its background and panel with one copy.
+    const QImage &emptyBox(const QSize &size, const QPalette &palette, QPalette::ColorRole role)
+    {
+        struct Look
+        {
+            QSize size;
+            std::array<QRgb, 5> colours;
+            QImage image;
+        };
+        static std::vector<Look> looks;
+        const std::array<QRgb, 5> colours { palette.color(role).rgb(), palette.dark().color().rgb(),
+            palette.light().color().rgb(), palette.shadow().color().rgb(),
+            palette.midlight().color().rgb() };
+        for (const Look &look : looks) {
+            if (look.size == size && look.colours == colours)
+                return look.image;
+        }
+        if (looks.size() >= 8)
+            looks.erase(looks.begin());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(palette.color(role));
+        QPainter painter(&image);
+        drawSunkenPanel(painter, image.rect(), palette);
+        painter.end();
+        looks.push_back({ size, colours, image });
+        return looks.back().image;
+    }
+
 } // namespace
+
+// The widget of a picture box. It paints its own background, panel and pictures: a box that
+// filled its background automatically would count as opaque, and each box shown or hidden
+// would make the window work out again which of its parts the boxes cover.
+class PictureBoxWidget : public QWidget
+{
+public:
+    explicit PictureBoxWidget(QWidget *parent) : QWidget(parent)
+    {
+        // The drawing area lies inside the two-pixel panel.
+        setContentsMargins(2, 2, 2, 2);
+        setBackgroundRole(QPalette::Button);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    void setBox(const PictureBox *box) { m_box = box; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (!size().isEmpty())
+            painter.drawImage(0, 0, emptyBox(size(), palette(), backgroundRole()));
+        const QRect area = contentsRect();
+        painter.setClipRect(area);
+        if (!m_box->Picture().isNull())
+            painter.drawImage(area.topLeft(), m_box->Picture().image());
+        if (!m_box->m_canvas.isNull())
+            painter.drawImage(area.topLeft(), m_box->m_canvas);
+    }
+
+private:
+    const PictureBox *m_box = nullptr;
+};
 
 void drawSunkenPanel(QPainter &painter, const QRect &rect, const QPalette &palette)
 {
