@@ -201,6 +201,17 @@ void tst_Runtime::paintPictureCopiesUnscaled()
     QCOMPARE(canvas.pixel(9, 7), qRgb(39, 27, 7));
     QCOMPARE(canvas.pixel(10, 7), 0u);
     QCOMPARE(canvas.pixel(9, 8), 0u);
+    // A rectangle beyond the picture's edge paints only what lies on the picture, and one
+    // wholly outside it paints nothing.
+    box.Cls();
+    box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 1455, 1125, 150, 150);
+    QCOMPARE(box.canvas().pixel(0, 0), qRgb(97, 75, 7));
+    QCOMPARE(box.canvas().pixel(2, 4), qRgb(99, 79, 7));
+    QCOMPARE(box.canvas().pixel(3, 0), 0u);
+    QCOMPARE(box.canvas().pixel(0, 5), 0u);
+    box.Cls();
+    box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 3000, 0, 150, 150);
+    QCOMPARE(box.canvas().pixel(0, 0), 0u);
 }
 
 void tst_Runtime::paintPictureIsCutOffAtTheDrawingArea()

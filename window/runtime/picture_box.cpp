@@ -75,10 +75,14 @@ protected:
         QPainter painter(this);
         if (!size().isEmpty())
             painter.drawImage(0, 0, emptyBox(size(), palette(), backgroundRole()));
+        // The canvas has the drawing area's size; the Picture may be larger and is cut off.
         const QRect area = contentsRect();
-        painter.setClipRect(area);
-        if (!m_box->Picture().isNull())
+        if (!m_box->Picture().isNull()) {
+            painter.save();
+            painter.setClipRect(area);
             painter.drawImage(area.topLeft(), m_box->Picture().image());
+            painter.restore();
+        }
         if (!m_box->m_canvas.isNull())
             painter.drawImage(area.topLeft(), m_box->m_canvas);
     }
@@ -144,18 +148,29 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
     }
     if (source.isEmpty() || target.isEmpty() || canvasSize().isEmpty())
         return;
-    if (m_canvas.isNull())
-        m_canvas = emptyCanvas(canvasSize().width(), canvasSize().height());
+    // Unscaled, only the pixels of the source rectangle that lie inside the picture are copied,
+    // one to one; scaled, the whole rectangle is stretched over the target.
+    const QRect inside = source.intersected(image.rect());
+    const bool scaled = target.size() != source.size();
+    const QRect painted = scaled
+        ? (inside == source ? target : QRect())
+        : QRect(target.topLeft() + (inside.topLeft() - source.topLeft()), inside.size());
+    if (!scaled && inside.isEmpty())
+        return;
+    if (m_canvas.isNull()) {
+        // A first painting that covers the whole drawing area with an opaque picture leaves
+        // nothing transparent, and such a canvas is shown with a plain copy.
+        const QRect area(QPoint(), canvasSize());
+        m_canvas = !image.hasAlphaChannel() && painted.contains(area)
+            ? QImage(area.size(), QImage::Format_RGB32)
+            : emptyCanvas(area.width(), area.height());
+    }
     QPainter painter(&m_canvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (target.size() == source.size()) {
-        // Unscaled: the pixels of the source rectangle that lie inside the picture are copied
-        // one to one.
-        const QRect inside = source.intersected(image.rect());
-        painter.drawImage(target.topLeft() + (inside.topLeft() - source.topLeft()), image, inside);
-    } else {
+    if (scaled)
         painter.drawImage(target, image, source);
-    }
+    else
+        painter.drawImage(painted.topLeft(), image, inside);
     painter.end();
     widget()->update();
 }
