@@ -51,8 +51,9 @@ private:
     void dragSlot(QRandomGenerator &random, bool toCell);
     void dropForeignControl(QRandomGenerator &random);
     void clickClear();
-    // Empty string when every invariant holds, else what broke.
-    QString brokenInvariant() const;
+    // Empty string when every invariant holds, else what broke. Once every slot is hidden,
+    // the success text is what the panel must hold until the next reset.
+    QString brokenInvariant();
 
     QWindow *screenWindow() const { return form->window()->windowHandle(); }
 
@@ -62,6 +63,7 @@ private:
     // What the game must show: the text panel's text, and whether every slot has been hidden
     // since the last reset.
     QString expectedText;
+    int completed = 0;
 };
 
 void tst_LongRun::init()
@@ -127,7 +129,7 @@ void tst_LongRun::clickClear()
     expectedText.clear();
 }
 
-QString tst_LongRun::brokenInvariant() const
+QString tst_LongRun::brokenInvariant()
 {
     QStringList tags = form->trayTags();
     std::sort(tags.begin(), tags.end(),
@@ -156,8 +158,11 @@ QString tst_LongRun::brokenInvariant() const
                 .arg(painted ? u"painted" : u"empty");
         allHidden = allHidden && !slot.Visible();
     }
-    const QString expected = allHidden ? SuccessText : expectedText;
-    if (form->Text1(0).Text() != expected)
+    if (allHidden && expectedText != SuccessText) {
+        expectedText = SuccessText;
+        ++completed;
+    }
+    if (form->Text1(0).Text() != expectedText)
         return QStringLiteral("the text panel holds \"%1\"").arg(form->Text1(0).Text().left(40));
     return QString();
 }
@@ -167,7 +172,7 @@ void tst_LongRun::randomPlay()
     const quint32 seed = seedToUse();
     const int steps = stepsToRun();
     QRandomGenerator random(seed);
-    int completed = 0;
+    completed = 0;
     for (int step = 0; step < steps; ++step) {
         const int roll = random.bounded(100);
         const Step kind = roll < 70 ? Step::DragToCell
@@ -185,10 +190,6 @@ void tst_LongRun::randomPlay()
         case Step::Reset:
             clickClear();
             break;
-        }
-        if (form->Text1(0).Text() == SuccessText && expectedText != SuccessText) {
-            expectedText = SuccessText;
-            ++completed;
         }
         const QString broken = brokenInvariant();
         QVERIFY2(broken.isEmpty(),

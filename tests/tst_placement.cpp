@@ -28,6 +28,8 @@ private Q_SLOTS:
     void rejectedDrop_data();
     void rejectedDrop();
     void theTagAloneDecides();
+    void everySlotCountsForCompletion_data();
+    void everySlotCountsForCompletion();
     void onlyTheThirtiethDropCompletes_data();
     void onlyTheThirtiethDropCompletes();
 
@@ -151,6 +153,31 @@ void tst_Placement::theTagAloneDecides()
     drop(form->Label1(0), 3);
     QVERIFY(!form->Label1(0).Visible());
     QCOMPARE(renderedDrawingArea(form->Picture2(3)), pieceTile(3).copy(0, 0, 46, 46));
+}
+
+void tst_Placement::everySlotCountsForCompletion_data()
+{
+    QTest::addColumn<int>("lastSlot");
+    QTest::newRow("the first slot in the tray is the last one left") << 0;
+    QTest::newRow("the second slot is the last one left") << 1;
+    QTest::newRow("a slot of the right tray is the last one left") << 17;
+    QTest::newRow("the next to last slot is the last one left") << 28;
+    QTest::newRow("the last slot is the last one left") << 29;
+}
+
+void tst_Placement::everySlotCountsForCompletion()
+{
+    QFETCH(int, lastSlot);
+    const QString description = form->Text1(0).Text();
+    const formrt::PictureBox &last = form->Picture3(static_cast<qint16>(lastSlot));
+    for (qint16 j = 0; j < 30; ++j) {
+        if (j != lastSlot)
+            drop(form->Picture3(j), form->Picture3(j).Tag().toInt());
+    }
+    QVERIFY(last.Visible());
+    QCOMPARE(form->Text1(0).Text(), description);
+    drop(form->slotOf(last.Tag().toInt()), last.Tag().toInt());
+    QCOMPARE(form->Text1(0).Text(), SuccessText);
 }
 
 void tst_Placement::onlyTheThirtiethDropCompletes_data()
