@@ -2,8 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "form_fixture.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -35,6 +40,7 @@ private Q_SLOTS:
     void pressElsewhereStartsNoDrag();
     void outlineFollowsThePointer();
     void hiddenSlotIsNeverDragged();
+    void dropsFromOtherProgramsChangeNothing();
 
 private:
     // Presses at one point of the window, moves in steps and releases at another.
@@ -171,6 +177,29 @@ void tst_Drag::hiddenSlotIsNeverDragged()
     QTest::mousePress(screenWindow(), Qt::LeftButton, {}, place);
     QCOMPARE(form->dragOutline(), nullptr);
     QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, place);
+}
+
+void tst_Drag::dropsFromOtherProgramsChangeNothing()
+{
+    // Text, a piece number and a file dragged in from elsewhere, over every kind of control.
+    QMimeData data;
+    data.setText(QStringLiteral("7"));
+    data.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/picture.jpg")) });
+    const BoardSnapshot before(*form);
+    const auto *panel = static_cast<QPlainTextEdit *>(form->Text1(0).widget());
+    const QString shown = panel->toPlainText();
+    for (QWidget *target :
+        { window(), form->Text1(0).widget(), panel->viewport(), form->Picture2(7).widget(),
+            form->Picture3(0).widget(), form->Command1(0).widget(), form->Label1(0).widget() }) {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+    }
+    QCOMPARE(BoardSnapshot(*form), before);
+    QCOMPARE(panel->toPlainText(), shown);
+    QCOMPARE(form->dragOutline(), nullptr);
 }
 
 QTEST_MAIN(tst_Drag)
