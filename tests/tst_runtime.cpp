@@ -224,6 +224,15 @@ void tst_Runtime::paintPictureIsCutOffAtTheDrawingArea()
     QCOMPARE(canvas.size(), QSize(46, 46));
     QCOMPARE(canvas.pixel(0, 0), qRgb(50, 0, 7));
     QCOMPARE(canvas.pixel(45, 45), qRgb(95, 45, 7));
+    // Painted over at 20, 30 pixels, the new piece covers the old one from there and is cut
+    // off at the right and bottom edges.
+    box.PaintPicture(positionPicture(), 300, 450, Omitted, Omitted, 0, 150, 750, 750);
+    const QImage over = box.canvas();
+    QCOMPARE(over.pixel(19, 29), qRgb(69, 29, 7));
+    QCOMPARE(over.pixel(20, 30), qRgb(0, 10, 7));
+    QCOMPARE(over.pixel(45, 45), qRgb(25, 25, 7));
+    QCOMPARE(over.pixel(45, 29), qRgb(95, 29, 7));
+    box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 750, 0, 750, 750);
     form->Show();
     const QImage shown = renderedDrawingArea(box);
     QCOMPARE(shown.size(), QSize(46, 46));

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace formrt {
@@ -165,13 +166,24 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
             ? QImage(area.size(), QImage::Format_RGB32)
             : emptyCanvas(area.width(), area.height());
     }
-    QPainter painter(&m_canvas);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (scaled)
-        painter.drawImage(target, image, source);
-    else
-        painter.drawImage(painted.topLeft(), image, inside);
-    painter.end();
+    if (!scaled && image.format() == QImage::Format_RGB32
+        && m_canvas.format() == QImage::Format_RGB32) {
+        // Opaque onto opaque, one to one: the rows are copied as they are.
+        const QRect copied = painted.intersected(m_canvas.rect());
+        const QPoint from = inside.topLeft() + (copied.topLeft() - painted.topLeft());
+        const auto rowBytes = static_cast<std::size_t>(copied.width()) * 4;
+        for (int row = 0; row < copied.height(); ++row) {
+            std::memcpy(m_canvas.scanLine(copied.top() + row) + copied.left() * 4,
+                image.constScanLine(from.y() + row) + from.x() * 4, rowBytes);
+        }
+    } else {
+        QPainter painter(&m_canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (scaled)
+            painter.drawImage(target, image, source);
+        else
+            painter.drawImage(painted.topLeft(), image, inside);
+    }
     widget()->update();
 }
 
