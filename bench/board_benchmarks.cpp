@@ -27,9 +27,9 @@
 //                              inside countedWork(), for valgrind --tool=callgrind
 //                              --toggle-collect='*countedWork*'; one unmeasured run goes first;
 //                              --unpainted turns the window's updates off.
-#include "form_fixture.h"
 #include "runtime/conversions.h"
 #include "runtime/random_numbers.h"
+#include "tests/form_fixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "mozaro.h"
+#include "rules/mozaro.h"
 
 #include "runtime/conversions.h"
 #include "runtime/random_numbers.h"

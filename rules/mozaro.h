@@ -3,7 +3,7 @@
 #ifndef MOZARO_MOZARO_H
 #define MOZARO_MOZARO_H
 
-#include "design.h"
+#include "design/design.h"
 #include "runtime/form.h"
 
 // The puzzle: the form's own code. At start-up it builds the board over the hidden picture and

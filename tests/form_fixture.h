@@ -3,7 +3,7 @@
 #ifndef MOZARO_FORM_FIXTURE_H
 #define MOZARO_FORM_FIXTURE_H
 
-#include "mozaro.h"
+#include "rules/mozaro.h"
 #include "runtime/random_numbers.h"
 
 #include <QImage>

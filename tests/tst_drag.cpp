@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "form_fixture.h"
+#include "tests/form_fixture.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "live_window.h"
+#include "tests/e2e/live_window.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

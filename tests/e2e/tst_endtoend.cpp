@@ -7,7 +7,7 @@
 // functions run in order against the one running program, each going on from the screen the
 // previous one left.
 
-#include "live_window.h"
+#include "tests/e2e/live_window.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "form.h"
+#include "runtime/form.h"
 
-#include "control.h"
-#include "drag.h"
-#include "runtime_error.h"
+#include "runtime/control.h"
+#include "runtime/drag.h"
+#include "runtime/runtime_error.h"
 
 #include <QApplication>
 #include <QFont>

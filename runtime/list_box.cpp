@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "list_box.h"
+#include "runtime/list_box.h"
 
-#include "form.h"
-#include "runtime_error.h"
+#include "runtime/form.h"
+#include "runtime/runtime_error.h"
 
 #include <QListWidget>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "control_array.h"
+#include "runtime/control_array.h"
 
-#include "control.h"
-#include "form.h"
-#include "runtime_error.h"
+#include "runtime/control.h"
+#include "runtime/form.h"
+#include "runtime/runtime_error.h"
 
 namespace formrt {
 

@@ -3,7 +3,7 @@
 #ifndef MOZARO_LIST_BOX_H
 #define MOZARO_LIST_BOX_H
 
-#include "control.h"
+#include "runtime/control.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #ifndef MOZARO_FORM_H
 #define MOZARO_FORM_H
 
-#include "twips.h"
+#include "runtime/twips.h"
 
 #include <QHash>
 #include <QString>

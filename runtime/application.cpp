@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "application.h"
+#include "runtime/application.h"
 
 #include <QApplication>
 #include <QIcon>

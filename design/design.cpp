@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "design.h"
+#include "design/design.h"
 
 #include "runtime/form.h"
 

@@ -3,8 +3,8 @@
 #ifndef MOZARO_PICTURE_BOX_H
 #define MOZARO_PICTURE_BOX_H
 
-#include "control.h"
-#include "picture.h"
+#include "runtime/control.h"
+#include "runtime/picture.h"
 
 #include <QImage>
 

@@ -3,7 +3,7 @@
 #ifndef MOZARO_TEXT_BOX_H
 #define MOZARO_TEXT_BOX_H
 
-#include "control.h"
+#include "runtime/control.h"
 
 class QPlainTextEdit;
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "drag.h"
+#include "runtime/drag.h"
 
-#include "control.h"
-#include "control_array.h"
-#include "form.h"
+#include "runtime/control.h"
+#include "runtime/control_array.h"
+#include "runtime/form.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "runtime_error.h"
+#include "runtime/runtime_error.h"
 
 #include <QApplication>
 #include <QMessageBox>

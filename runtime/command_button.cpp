@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "command_button.h"
+#include "runtime/command_button.h"
 
-#include "control_array.h"
-#include "form.h"
+#include "runtime/control_array.h"
+#include "runtime/form.h"
 
 #include <QPushButton>
 

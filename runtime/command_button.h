@@ -3,7 +3,7 @@
 #ifndef MOZARO_COMMAND_BUTTON_H
 #define MOZARO_COMMAND_BUTTON_H
 
-#include "control.h"
+#include "runtime/control.h"
 
 class QPushButton;
 

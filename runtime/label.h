@@ -3,7 +3,7 @@
 #ifndef MOZARO_LABEL_H
 #define MOZARO_LABEL_H
 
-#include "control.h"
+#include "runtime/control.h"
 
 class QLabel;
 

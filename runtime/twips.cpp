@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "twips.h"
+#include "runtime/twips.h"
 
 #include <algorithm>
 #include <cmath>

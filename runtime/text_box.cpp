@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "text_box.h"
+#include "runtime/text_box.h"
 
-#include "form.h"
+#include "runtime/form.h"
 
 #include <QPlainTextEdit>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "conversions.h"
+#include "runtime/conversions.h"
 
-#include "runtime_error.h"
+#include "runtime/runtime_error.h"
 
 #include <cfenv>
 #include <charconv>

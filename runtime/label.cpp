@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "label.h"
+#include "runtime/label.h"
 
-#include "form.h"
+#include "runtime/form.h"
 
 #include <QLabel>
 

@@ -3,7 +3,7 @@
 #ifndef MOZARO_CONTROL_H
 #define MOZARO_CONTROL_H
 
-#include "twips.h"
+#include "runtime/twips.h"
 
 #include <QColor>
 #include <QString>

@@ -3,7 +3,7 @@
 #ifndef MOZARO_CONTROL_ARRAY_H
 #define MOZARO_CONTROL_ARRAY_H
 
-#include "twips.h"
+#include "runtime/twips.h"
 
 #include <QString>
 #include <QtGlobal>
