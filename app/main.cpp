@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "rules/mozaro.h"
-#include "runtime/application.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    const std::unique_ptr<QApplication> app = formrt::openApplication(argc, argv);
+    const std::unique_ptr<QApplication> app =
+        formrt::openApplication(argc, argv, Mozaro::applicationSettings());
     if (!app)
         return 1;
-    // Lets the desktop match the window with its launcher and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.mozaro.Mozaro"));
     Mozaro form;
     form.Show();
     return QApplication::exec();

@@ -33,6 +33,9 @@ namespace {
     constexpr quint32 FormBackColor = 0x00FFC0C0;
     const char *const FontFace = "Times New Roman";
     constexpr int FontPoints = 12;
+    const char *const ProgramName = "mozaro";
+    const char *const DisplayName = "Mozaro";
+    const char *const DesktopFileName = "example.mozaro.Mozaro";
     const char *const IconResource = ":/mozaro.ico";
     const char *const PictureResource = ":/picture.jpg";
 
@@ -77,16 +80,19 @@ namespace {
         u"поставени един до друг множество празни правоъгълници. От двете страни, в малки "
         u"правоъгълници, са наредени различните части на репродукцията.\r\n"
         u"Всяка част може да бъде преместена чрез технологията Drag and Drop. Ако избраната част "
-        u"не "
-        u"е поставена върху правилното място автоматично се връща в началната си позиция.\r\n"
+        u"не е поставена върху правилното място автоматично се връща в началната си позиция.\r\n"
         u"Конкретната репродукция е избрана заради тъмния си фон - оригиналът е престоял дълги "
         u"години в избено помещение. Тази особеност предопределя факта, че голяма област частите "
-        u"си "
-        u"приличат, което от своя страна повишава трудността на пъзела.\r\n";
+        u"си приличат, което от своя страна повишава трудността на пъзела.\r\n";
 
     const char16_t *const HiddenNote = u"Пъзел от 30 части, 6 колони по 5 реда.\r\n"
                                        u"Картината е 300 на 250 точки.\r\n"
                                        u"Всяка част е 50 на 50 точки.";
+
+    QFont windowFont()
+    {
+        return QFont(QString::fromLatin1(FontFace), FontPoints, QFont::Normal, false);
+    }
 
     void lay(formrt::Control &control, const Layout &layout)
     {
@@ -116,12 +122,18 @@ Mozaro::Mozaro(formrt::Form &form)
     setupUi(form);
 }
 
+formrt::ApplicationSettings Mozaro::applicationSettings()
+{
+    return { QString::fromLatin1(ProgramName), QString::fromLatin1(DisplayName),
+        QString::fromLatin1(DesktopFileName), windowFont() };
+}
+
 void Mozaro::setupUi(formrt::Form &form)
 {
     form.SetCaption(QString::fromUtf16(Caption));
     form.SetClientSize(ClientWidth, ClientHeight);
     form.SetBackColor(formrt::ColorValue(FormBackColor));
-    form.SetFont(QFont(QString::fromLatin1(FontFace), FontPoints, QFont::Normal, false));
+    form.SetFont(windowFont());
     form.SetIcon(QIcon(QString::fromLatin1(IconResource)));
 
     lay(Picture1, SourcePicture);

@@ -3,6 +3,7 @@
 #ifndef MOZARO_DESIGN_H
 #define MOZARO_DESIGN_H
 
+#include "runtime/application.h"
 #include "runtime/command_button.h"
 #include "runtime/control_array.h"
 #include "runtime/label.h"
@@ -23,6 +24,10 @@ class Mozaro
 {
 public:
     explicit Mozaro(formrt::Form &form);
+
+    // The program's names and the settings of the whole application, the window's font among
+    // them.
+    static formrt::ApplicationSettings applicationSettings();
 
     formrt::PictureBox Picture1;
     formrt::ControlArray<formrt::Label> Label1;

@@ -3,16 +3,46 @@
 #ifndef MOZARO_APPLICATION_H
 #define MOZARO_APPLICATION_H
 
+#include <QFont>
+#include <QString>
+
 #include <memory>
 
 class QApplication;
 
 namespace formrt {
 
-// Starts the application on the window system. Without a display to reach, it says so in one
-// line on stderr and gives null, so that the program can end with status 1 instead of aborting
-// in the window system's start-up. argc must outlive the application.
-std::unique_ptr<QApplication> openApplication(int &argc, char *argv[]);
+// What a program tells the runtime about itself before its forms are made: the names it goes by
+// and the settings that hold for the whole process.
+struct ApplicationSettings
+{
+    // The program's name in the lines it writes to stderr ("mozaro: ...").
+    QString name;
+    // The name shown to the player, as in the title of an error report. (It is not Qt's
+    // application display name, which the window system would add to every window's title.)
+    QString displayName;
+    // The desktop entry that the window system matches the program's windows with.
+    QString desktopFileName;
+    // The font of the program's forms, in points; Qt's own windows (tooltips, menus, message
+    // boxes) show in it too.
+    QFont font;
+};
+
+// Starts the application on the window system and applies the settings. Without a display to
+// reach, it says so in one line on stderr and gives null, so that the program can end with
+// status 1 instead of aborting in the window system's start-up. Qt's other messages of the
+// start-up reach stderr as Qt writes them once the application is up. argc must outlive the
+// application.
+std::unique_ptr<QApplication> openApplication(
+    int &argc, char *argv[], const ApplicationSettings &settings);
+
+// Applies the settings to an application that exists already: its names; the classic style
+// that draws button faces, frames and panels flat in their palette colours; and the font, with
+// a face that the system lacks replaced by an installed face of the same metrics.
+void configureApplication(const ApplicationSettings &settings);
+
+// The settings last applied.
+const ApplicationSettings &applicationSettings();
 
 } // namespace formrt
 

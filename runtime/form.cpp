@@ -8,11 +8,8 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,55 +17,11 @@
 
 namespace formrt {
 
-namespace {
-
-    // Faces that forms are commonly designed with, and the installed faces of the same metrics
-    // that stand in for them where they are missing.
-    struct FaceSubstitute
-    {
-        const char *designed;
-        const char *installed;
-    };
-
-    constexpr FaceSubstitute FaceSubstitutes[] = {
-        { "Times New Roman", "Liberation Serif" },
-        { "Arial", "Liberation Sans" },
-        { "Courier New", "Liberation Mono" },
-    };
-
-    void substituteMissingFaces()
-    {
-        static const bool done = [] {
-            for (const FaceSubstitute &face : FaceSubstitutes) {
-                if (!QFontDatabase::hasFamily(QString::fromLatin1(face.designed))) {
-                    QFont::insertSubstitution(
-                        QString::fromLatin1(face.designed), QString::fromLatin1(face.installed));
-                }
-            }
-            return true;
-        }();
-        Q_UNUSED(done);
-    }
-
-    // The classic style draws button faces, frames and panels flat in their palette colours, as a
-    // form's controls are designed to look.
-    void useClassicStyle()
-    {
-        if (QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive)
-            != 0) {
-            if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
-                QApplication::setStyle(style);
-        }
-    }
-
-} // namespace
-
 Form::Form()
     : m_window(new QWidget(nullptr,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
       m_drag(std::make_unique<Drag>(*this))
 {
-    useClassicStyle();
     m_window->setAttribute(Qt::WA_QuitOnClose);
 }
 
@@ -103,14 +56,7 @@ void Form::SetBackColor(const QColor &color)
 
 void Form::SetFont(const QFont &font)
 {
-    substituteMissingFaces();
-    QFont laidOut = font;
-    // A point is 20 twips, so at 15 twips to the pixel a font of p points is 4p/3 pixels high.
-    laidOut.setPixelSize(toPixels(static_cast<Twips>(font.pointSizeF() * 20.0)));
-    // The form's font is the application's too, so that the controls lay out in it from the
-    // start and no other face is loaded for them.
-    QApplication::setFont(laidOut);
-    m_window->setFont(laidOut);
+    m_window->setFont(laidOutFont(font));
 }
 
 void Form::SetIcon(const QIcon &icon)

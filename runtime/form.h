@@ -41,9 +41,7 @@ public:
     // The client area, fixed: the player cannot resize the window.
     void SetClientSize(Twips width, Twips height);
     void SetBackColor(const QColor &color);
-    // The form's font, given in points and laid out at 20 twips to the point; it becomes the
-    // application's font too. A face that the system lacks is replaced by an installed face of
-    // the same metrics.
+    // The form's font, given in points and laid out at 20 twips to the point.
     void SetFont(const QFont &font);
     void SetIcon(const QIcon &icon);
 

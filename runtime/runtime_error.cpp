@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/runtime_error.h"
 
+#include "runtime/application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -18,11 +20,12 @@ namespace {
 
     void reportToUser(const QString &handler, const QString &message)
     {
+        const ApplicationSettings &settings = applicationSettings();
         const QString line =
-            QStringLiteral("mozaro: runtime error in %1: %2").arg(handler, message);
+            QStringLiteral("%1: runtime error in %2: %3").arg(settings.name, handler, message);
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
         std::fflush(stderr);
-        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Mozaro"),
+        QMessageBox::critical(QApplication::activeWindow(), settings.displayName,
             QStringLiteral("Runtime error in %1:\n%2").arg(handler, message));
     }
 

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/twips.h"
 
+#include <QFont>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,13 @@ int toPixels(Twips length)
     if (std::isnan(pixels))
         return 0;
     return static_cast<int>(std::clamp(pixels, -Limit, Limit));
+}
+
+QFont laidOutFont(const QFont &font)
+{
+    QFont laidOut = font;
+    laidOut.setPixelSize(toPixels(static_cast<Twips>(font.pointSizeF() * 20.0)));
+    return laidOut;
 }
 
 } // namespace formrt

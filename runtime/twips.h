@@ -3,6 +3,8 @@
 #ifndef MOZARO_TWIPS_H
 #define MOZARO_TWIPS_H
 
+class QFont;
+
 namespace formrt {
 
 // Lengths on the form: twips in single precision, 1440 to the inch and 15 to a logical pixel.
@@ -18,6 +20,10 @@ inline constexpr Twips toTwips(int pixels)
 {
     return static_cast<Twips>(pixels * TwipsPerPixel);
 }
+
+// A font given in points, laid out in logical pixels: a point is 20 twips, so at 15 twips to the
+// pixel a font of p points is 4p/3 pixels high, to the nearest pixel.
+QFont laidOutFont(const QFont &font);
 
 } // namespace formrt
 

@@ -7,6 +7,11 @@
 #include <QPixmap>
 #include <QWidget>
 
+ConfiguredApplication::ConfiguredApplication()
+{
+    formrt::configureApplication(Mozaro::applicationSettings());
+}
+
 formrt::PictureBox &TestForm::slotOf(int piece) const
 {
     for (qint16 j = 0; j < 30; ++j) {

@@ -10,8 +10,16 @@
 #include <QList>
 #include <QStringList>
 
-// The form with its procedures and variables open to the tests.
-class TestForm : public Mozaro
+// The application set up as the program sets it up (names, style, font), before any form is
+// made.
+struct ConfiguredApplication
+{
+    ConfiguredApplication();
+};
+
+// The form with its procedures and variables open to the tests, in an application set up as
+// the program's.
+class TestForm : private ConfiguredApplication, public Mozaro
 {
 public:
     using Mozaro::BuildBoard;

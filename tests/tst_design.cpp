@@ -228,7 +228,7 @@ void tst_Design::textPanelIsReadOnly()
 
 void tst_Design::tabOrderAndFirstFocus()
 {
-    QApplication::setActiveWindow(form->window());
+    form->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form->window()));
     QCOMPARE(QApplication::focusWidget(), form->Text1(0).widget());
 

@@ -82,30 +82,68 @@ private Q_SLOTS:
 
     void withoutDisplay_data();
     void withoutDisplay();
+    void startupWarningsReachStderr();
     void failingDealEndsOnlyTheHandler();
     void failingPaintingKeepsTheSlotHidden();
     void defaultReportShowsAndWritesOneLine();
 };
 
+namespace {
+
+// The environment of the tests, less the display and any platform they force, and with the
+// locale variables as a row of the table gives them: "inherited", "C" (LC_ALL=C) or "none".
+QProcessEnvironment gameEnvironment(const QString &locale)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    if (locale != QLatin1String("inherited")) {
+        const QStringList names = environment.keys();
+        for (const QString &name : names) {
+            if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE")
+                || name.startsWith(QLatin1String("LC_")))
+                environment.remove(name);
+        }
+    }
+    if (locale == QLatin1String("C"))
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return environment;
+}
+
+} // namespace
+
 void tst_Failures::withoutDisplay_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("neither DISPLAY nor WAYLAND_DISPLAY")
-        << QString() << QStringLiteral("no display");
-    QTest::newRow("a display nobody serves")
-        << QStringLiteral(":93") << QStringLiteral("could not connect to display :93");
+    QTest::addColumn<bool>("otherWarningFirst");
+    // Qt warns about a locale that is not UTF-8 on its way to the display; the one line still
+    // names the display.
+    for (const char *locale : { "inherited", "C", "none" }) {
+        QTest::addRow("neither DISPLAY nor WAYLAND_DISPLAY, locale %s", locale)
+            << QString::fromLatin1(locale) << QString() << QStringLiteral("no display") << false;
+        QTest::addRow("a display nobody serves, locale %s", locale)
+            << QString::fromLatin1(locale) << QStringLiteral(":93")
+            << QStringLiteral("could not connect to display :93") << false;
+    }
+    QTest::newRow("a display nobody serves, after a warning about something else")
+        << QStringLiteral("inherited") << QStringLiteral(":93")
+        << QStringLiteral("could not connect to display :93") << true;
 }
 
 void tst_Failures::withoutDisplay()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, display);
     QFETCH(QString, reason);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        environment.remove(QString::fromLatin1(name));
+    QFETCH(bool, otherWarningFirst);
+    QProcessEnvironment environment = gameEnvironment(locale);
     if (!display.isEmpty())
         environment.insert(QStringLiteral("DISPLAY"), display);
+    if (otherWarningFirst)
+        environment.insert(
+            QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY"), QStringLiteral("Bogus"));
     QProcess game;
     game.setProcessEnvironment(environment);
     game.start(QStringLiteral(MOZARO_EXECUTABLE), {});
@@ -118,6 +156,33 @@ void tst_Failures::withoutDisplay()
         errors.startsWith(QStringLiteral("mozaro: cannot open the window: ")), qPrintable(errors));
     QVERIFY2(errors.contains(reason), qPrintable(errors));
     QCOMPARE(game.readAllStandardOutput(), QByteArray());
+}
+
+// On a start that succeeds, what Qt warns about while the application starts reaches stderr as
+// Qt writes it.
+void tst_Failures::startupWarningsReachStderr()
+{
+    QProcessEnvironment environment = gameEnvironment(QStringLiteral("C"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY"), QStringLiteral("Bogus"));
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), {});
+    QVERIFY(game.waitForStarted());
+    const QString warning = QStringLiteral("Unknown scale factor rounding policy: Bogus");
+    QString errors;
+    for (int wait = 0; wait < 100 && !errors.contains(warning); ++wait) {
+        if (game.state() != QProcess::Running)
+            break;
+        game.waitForReadyRead(200);
+        errors += QString::fromUtf8(game.readAllStandardError());
+    }
+    const bool stillRunning = game.state() == QProcess::Running;
+    game.kill();
+    game.waitForFinished();
+    QVERIFY2(stillRunning, qPrintable(errors));
+    QVERIFY2(errors.contains(warning), qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("cannot open the window")), qPrintable(errors));
 }
 
 void tst_Failures::failingDealEndsOnlyTheHandler()
