@@ -297,6 +297,16 @@ BENCHMARK(BM_Floor_Reset)->ArgName("painted")->Arg(1)->Arg(0)->Unit(benchmark::k
 BENCHMARK(BM_Game)->ArgName("painted")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_Game)->ArgName("painted")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// Whether a run ended in an error: Google Benchmark 1.8 folded the flag into the reason a run
+// was skipped.
+template <class Run> bool failed(const Run &run)
+{
+    if constexpr (requires { run.skipped; })
+        return static_cast<int>(run.skipped) != 0;
+    else
+        return run.error_occurred;
+}
+
 // The console table, then each benchmark's time as a ratio to its floor's (BM_X to BM_Floor_X
 // with the same arguments), taken from the medians when the run was repeated.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -308,7 +318,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.error_occurred)
+            if (failed(run))
                 continue;
             const std::string name = run.run_name.function_name
                 + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);

@@ -11,7 +11,19 @@ set(MOZARO_APP_ID example.mozaro.Mozaro)
 # appstream's validator knows the public top-level domains only, so it doubts that an id under
 # the reserved "example" domain is reverse-DNS and says so as an info, which --strict would fail.
 # That one remark is lowered; every other info still fails the checks.
-set(MOZARO_APPSTREAM_STRICT --no-net --strict --override=cid-maybe-not-rdns=pedantic)
+set(lowered cid-maybe-not-rdns=pedantic)
+# The developer is named in a <developer> block, which AppStream 1.0 asks for in place of the
+# older <developer_name>. Validators before 1.0 do not know the block yet and call it an unknown
+# tag; for them alone that remark is lowered too.
+find_program(MOZARO_APPSTREAMCLI appstreamcli)
+if(MOZARO_APPSTREAMCLI)
+    execute_process(COMMAND ${MOZARO_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version)
+    if(appstream_version MATCHES "([0-9]+)\\.([0-9]+)" AND CMAKE_MATCH_1 LESS 1)
+        string(APPEND lowered ",unknown-tag=pedantic")
+    endif()
+endif()
+# The validator takes one --override, its tags separated by commas.
+set(MOZARO_APPSTREAM_STRICT --no-net --strict --override=${lowered})
 
 # mozaro_fail(<text>...) records a fault; the texts are joined as they are.
 function(mozaro_fail)
@@ -36,13 +48,16 @@ endfunction()
 # ends the test as a failure that names the Debian package bringing it: a check that cannot run
 # must not pass.
 function(mozaro_require var program package)
-    find_program(path NAMES ${program} NO_CACHE)
-    if(NOT path)
+    # find_program skips the search when its variable holds a value already, as a caller's
+    # variable of the same name would.
+    set(program_path "${program}-NOTFOUND")
+    find_program(program_path NAMES ${program} NO_CACHE)
+    if(NOT program_path)
         message(FATAL_ERROR
             "${program} is missing: install the Debian package ${package} "
             "(scripts/setup.sh installs it)")
     endif()
-    set(${var} "${path}" PARENT_SCOPE)
+    set(${var} "${program_path}" PARENT_SCOPE)
 endfunction()
 
 # mozaro_run(<what> [SILENT | SILENT_ERRORS] [OUTPUT <var>] COMMAND <command>...) runs a command
