@@ -111,7 +111,7 @@ namespace {
 } // namespace
 
 Mozaro::Mozaro(formrt::Form &form)
-    : Picture1(form, QStringLiteral("Picture1")),
+    : Picture1(form, { QStringLiteral("Picture1") }),
       Label1(form, QStringLiteral("Label1")),
       Command1(form, QStringLiteral("Command1")),
       Picture2(form, QStringLiteral("Picture2")),

@@ -3,14 +3,14 @@
 #include "runtime/command_button.h"
 
 #include "runtime/control_array.h"
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 
 #include <QPushButton>
 
 namespace formrt {
 
-CommandButton::CommandButton(Form &form, const QString &name)
-    : Control(form, new QPushButton(form.window()), name)
+CommandButton::CommandButton(ControlHost &host, const ControlName &name)
+    : Control(host, new QPushButton(host.window()), name)
 {
     button()->setAutoDefault(false);
     QObject::connect(button(), &QPushButton::clicked, button(), [this] {

@@ -14,7 +14,7 @@ namespace formrt {
 class CommandButton : public Control
 {
 public:
-    explicit CommandButton(Form &form, const QString &name = QString());
+    explicit CommandButton(ControlHost &host, const ControlName &name = {});
 
     QString Caption() const;
     void SetCaption(const QString &caption);

@@ -2,8 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/control.h"
 
-#include "runtime/control_array.h"
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -15,20 +14,20 @@ QColor ColorValue(quint32 value)
     return QColor(value & 0xFFU, (value >> 8U) & 0xFFU, (value >> 16U) & 0xFFU);
 }
 
-Control::Control(Form &form, QWidget *widget, const QString &name)
-    : m_form(form), m_widget(widget), m_name(name)
+Control::Control(ControlHost &host, QWidget *widget, const ControlName &name)
+    : m_host(host), m_widget(widget), m_name(name.name), m_array(name.array), m_index(name.index)
 {
     // A control made on a window already on the screen starts hidden; one made before is
     // shown with the window.
     m_visible = !(m_widget->parentWidget() && m_widget->parentWidget()->isVisible());
-    m_form.registerControl(this);
+    m_host.registerControl(this);
 }
 
 Control::~Control()
 {
-    m_form.unregisterControl(this);
+    m_host.unregisterControl(this);
     m_widget->hide();
-    m_form.disposeWidget(m_widget);
+    m_host.disposeWidget(m_widget);
 }
 
 void Control::SetLeft(Twips left)
@@ -106,10 +105,10 @@ void Control::SetBackColor(const QColor &color)
 void Control::SetTabIndex(qint16 tabIndex)
 {
     m_tabIndex = tabIndex;
-    m_form.tabOrderChanged();
+    m_host.tabOrderChanged();
 }
 
-QString Control::Name() const
+QString Control::codeName() const
 {
     return m_array ? QStringLiteral("%1(%2)").arg(m_name).arg(m_index) : m_name;
 }
@@ -123,7 +122,7 @@ void Control::copySettingsFrom(const Control &model)
     if (model.m_widget->autoFillBackground())
         SetBackColor(model.BackColor());
     m_tabIndex = model.m_tabIndex;
-    m_form.tabOrderChanged();
+    m_host.tabOrderChanged();
 }
 
 } // namespace formrt

@@ -14,11 +14,20 @@ class QWidget;
 namespace formrt {
 
 class ControlArrayBase;
-class Form;
+class ControlHost;
 
 // The colour of a 32-bit colour value, red in the lowest byte, green in the second and blue in
 // the third.
 QColor ColorValue(quint32 value);
+
+// Who a control is: the name the form's code gives it, and for an element of a control array,
+// the array and the element's index.
+struct ControlName
+{
+    QString name;
+    ControlArrayBase *array = nullptr;
+    qint16 index = -1;
+};
 
 // A control on the form: one widget with the properties the form's code reads and writes. Its
 // position and size are kept in twips exactly as written; the widget's geometry in logical
@@ -60,13 +69,13 @@ public:
     bool DragAutomatic() const { return m_dragAutomatic; }
     void SetDragAutomatic(bool automatic) { m_dragAutomatic = automatic; }
 
-    // The control's name as the form's code writes it: "Picture2(3)", or "Picture1".
-    QString Name() const;
+    // The control as the form's code writes it: "Picture2(3)", or "Picture1".
+    QString codeName() const;
     // The index of an element of a control array; -1 for a control that is not in an array.
     qint16 Index() const { return m_index; }
     ControlArrayBase *array() const { return m_array; }
 
-    Form &form() const { return m_form; }
+    ControlHost &host() const { return m_host; }
     QWidget *widget() const { return m_widget; }
 
     // Takes the settings of a model element for an element just loaded: position, size, colours,
@@ -74,21 +83,20 @@ public:
     virtual void copySettingsFrom(const Control &model);
 
 protected:
-    // The widget is a child of the form's window; the control owns it from now on.
-    Control(Form &form, QWidget *widget, const QString &name);
+    // The widget is a child of the host's window; the control owns it from now on.
+    Control(ControlHost &host, QWidget *widget, const ControlName &name);
 
     // Called after the size in twips has changed and the widget has been resized.
     virtual void sizeChanged() { }
 
 private:
-    friend class ControlArrayBase;
     void placeWidget();
 
-    Form &m_form;
+    ControlHost &m_host;
     QWidget *m_widget;
     QString m_name;
-    ControlArrayBase *m_array = nullptr;
-    qint16 m_index = -1;
+    ControlArrayBase *m_array;
+    qint16 m_index;
     Twips m_left = 0;
     Twips m_top = 0;
     Twips m_width = 0;

@@ -2,13 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/control_array.h"
 
-#include "runtime/control.h"
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 #include "runtime/runtime_error.h"
 
 namespace formrt {
 
-ControlArrayBase::ControlArrayBase(Form &form, const QString &name) : m_form(form), m_name(name) { }
+ControlArrayBase::ControlArrayBase(ControlHost &host, const QString &name)
+    : m_host(host), m_name(name)
+{
+}
 
 ControlArrayBase::~ControlArrayBase() = default;
 
@@ -32,9 +34,6 @@ void ControlArrayBase::requireFree(qint16 index) const
 
 void ControlArrayBase::insert(qint16 index, std::unique_ptr<Control> control, bool designed)
 {
-    control->m_name = m_name;
-    control->m_array = this;
-    control->m_index = index;
     m_elements.emplace(index, Element { std::move(control), designed });
 }
 
@@ -62,14 +61,14 @@ void ControlArrayBase::raiseClick(qint16 index)
 {
     if (!m_click)
         return;
-    m_form.dispatch(m_name + QStringLiteral("_Click"), [this, index] { m_click(index); });
+    m_host.dispatch(m_name + QStringLiteral("_Click"), [this, index] { m_click(index); });
 }
 
 void ControlArrayBase::raiseDragDrop(qint16 index, Control &source, Twips x, Twips y)
 {
     if (!m_dragDrop)
         return;
-    m_form.dispatch(m_name + QStringLiteral("_DragDrop"),
+    m_host.dispatch(m_name + QStringLiteral("_DragDrop"),
         [this, index, &source, x, y] { m_dragDrop(index, source, x, y); });
 }
 

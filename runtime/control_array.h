@@ -3,6 +3,7 @@
 #ifndef MOZARO_CONTROL_ARRAY_H
 #define MOZARO_CONTROL_ARRAY_H
 
+#include "runtime/control.h"
 #include "runtime/twips.h"
 
 #include <QString>
@@ -14,8 +15,7 @@
 
 namespace formrt {
 
-class Control;
-class Form;
+class ControlHost;
 
 // The elements of one control array and the handlers bound to its events. Elements are named
 // by 16-bit indices. The designed elements exist for the form's whole life; Load adds an element
@@ -27,7 +27,7 @@ public:
     using ClickHandler = std::function<void(qint16 Index)>;
     using DragDropHandler = std::function<void(qint16 Index, Control &Source, Twips X, Twips Y)>;
 
-    ControlArrayBase(Form &form, const QString &name);
+    ControlArrayBase(ControlHost &host, const QString &name);
     virtual ~ControlArrayBase();
     ControlArrayBase(const ControlArrayBase &) = delete;
     ControlArrayBase &operator=(const ControlArrayBase &) = delete;
@@ -41,10 +41,8 @@ public:
 
     void bindClick(ClickHandler handler) { m_click = std::move(handler); }
     void bindDragDrop(DragDropHandler handler) { m_dragDrop = std::move(handler); }
-    bool hasClickHandler() const { return static_cast<bool>(m_click); }
-    bool hasDragDropHandler() const { return static_cast<bool>(m_dragDrop); }
 
-    // Raise the events through the form's dispatch; without a handler they do nothing.
+    // Raise the events through the host's dispatch; without a handler they do nothing.
     void raiseClick(qint16 index);
     void raiseDragDrop(qint16 index, Control &source, Twips x, Twips y);
 
@@ -52,8 +50,9 @@ protected:
     Control &element(qint16 index) const;
     void requireFree(qint16 index) const;
     void insert(qint16 index, std::unique_ptr<Control> control, bool designed);
+    ControlName elementName(qint16 index) { return { m_name, this, index }; }
 
-    Form &m_form;
+    ControlHost &m_host;
 
 private:
     struct Element
@@ -80,7 +79,7 @@ public:
     T &design(qint16 index)
     {
         requireFree(index);
-        auto control = std::make_unique<T>(m_form);
+        auto control = std::make_unique<T>(m_host, elementName(index));
         T &created = *control;
         insert(index, std::move(control), true);
         return created;
@@ -91,7 +90,7 @@ public:
     {
         requireFree(index);
         const T &model = (*this)(0);
-        auto control = std::make_unique<T>(m_form);
+        auto control = std::make_unique<T>(m_host, elementName(index));
         control->copySettingsFrom(model);
         control->SetVisible(false);
         insert(index, std::move(control), false);

@@ -4,7 +4,7 @@
 
 #include "runtime/control.h"
 #include "runtime/control_array.h"
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,7 +43,7 @@ namespace {
 
 } // namespace
 
-Drag::Drag(Form &form) : m_form(form) { }
+Drag::Drag(ControlHost &host) : m_host(host) { }
 
 Drag::~Drag()
 {
@@ -97,13 +97,13 @@ bool Drag::eventFilter(QObject *watched, QEvent *event)
 
 bool Drag::start(QWidget *widget, const QMouseEvent &event)
 {
-    Control *control = m_form.controlOf(widget);
+    Control *control = m_host.controlOf(widget);
     if (!control || control->widget() != widget || !control->DragAutomatic() || !control->Visible())
         return false;
     m_source = widget;
     m_pressOffset = event.position().toPoint();
     if (!m_outline)
-        m_outline = new Outline(m_form.window());
+        m_outline = new Outline(m_host.window());
     m_outline->resize(widget->size());
     m_outline->move(windowPosition(widget, event) - m_pressOffset);
     m_outline->raise();
@@ -120,11 +120,11 @@ void Drag::finish(const QMouseEvent &event)
 {
     // The drag is over before any handler runs, whatever the handler does.
     const QPoint point = windowPosition(m_source, event);
-    Control *source = m_form.controlOf(m_source);
+    Control *source = m_host.controlOf(m_source);
     cancel();
     if (!source)
         return;
-    Control *target = m_form.controlAt(point.x(), point.y());
+    Control *target = m_host.controlAt(point.x(), point.y());
     if (!target || !target->array())
         return;
     const QPoint inside = point - target->widget()->pos();
@@ -141,7 +141,7 @@ void Drag::cancel()
 
 QPoint Drag::windowPosition(const QWidget *widget, const QMouseEvent &event) const
 {
-    return widget->mapTo(m_form.window(), event.position().toPoint());
+    return widget->mapTo(m_host.window(), event.position().toPoint());
 }
 
 } // namespace formrt

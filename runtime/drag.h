@@ -12,8 +12,7 @@ class QWidget;
 
 namespace formrt {
 
-class Control;
-class Form;
+class ControlHost;
 
 // The automatic drag of a control. Pressing the left button on a visible control whose drag is
 // automatic starts it: an outline of the control's size follows the mouse, offset by where the
@@ -24,7 +23,7 @@ class Form;
 class Drag : public QObject
 {
 public:
-    explicit Drag(Form &form);
+    explicit Drag(ControlHost &host);
     ~Drag() override;
 
     // Lets the drag see the mouse events of a control's widget.
@@ -43,7 +42,7 @@ private:
     void cancel();
     QPoint windowPosition(const QWidget *widget, const QMouseEvent &event) const;
 
-    Form &m_form;
+    ControlHost &m_host;
     QPointer<QWidget> m_source;
     QPointer<QWidget> m_outline;
     QPoint m_pressOffset;

@@ -5,6 +5,7 @@
 #include "runtime/control.h"
 #include "runtime/drag.h"
 #include "runtime/runtime_error.h"
+#include "runtime/twips.h"
 
 #include <QApplication>
 #include <QFont>

@@ -3,6 +3,7 @@
 #ifndef MOZARO_FORM_H
 #define MOZARO_FORM_H
 
+#include "runtime/control_host.h"
 #include "runtime/twips.h"
 
 #include <QHash>
@@ -22,10 +23,11 @@ namespace formrt {
 class Control;
 class Drag;
 
-// The window of the program and the dispatch of its events. The form's code derives from it;
-// the window's design creates the controls on it, and the handlers it binds run through
-// dispatch(), which reports any error that ends a handler and lets the program go on.
-class Form
+// The window of the program, the registry of its controls and the dispatch of its events. The
+// form's code derives from it; the window's design creates the controls on it, and the handlers
+// it binds run through dispatch(), which reports any error that ends a handler and lets the
+// program go on.
+class Form : public ControlHost
 {
 public:
     Form();
@@ -34,7 +36,7 @@ public:
     Form &operator=(const Form &) = delete;
 
     // The top-level widget of the form.
-    QWidget *window() const { return m_window; }
+    QWidget *window() const override { return m_window; }
 
     QString Caption() const;
     void SetCaption(const QString &caption);
@@ -46,32 +48,26 @@ public:
     void SetIcon(const QIcon &icon);
 
     void bindLoad(std::function<void()> handler) { m_load = std::move(handler); }
-    bool hasLoadHandler() const { return static_cast<bool>(m_load); }
 
     // Raises the form's Load event the first time, then shows the window centred on the screen
     // with the focus on the first control of the tab order that can take it.
     void Show();
 
-    // Runs a handler. A runtime error that ends it is reported with the handler's name; the
-    // effects it had already made stay, and the program goes on.
-    void dispatch(const QString &handlerName, const std::function<void()> &handler);
-
-    // The control that a widget of the window belongs to, or null.
-    Control *controlOf(const QWidget *widget) const;
-    // The topmost visible control at a point of the client area, in pixels, or null.
-    Control *controlAt(int x, int y) const;
+    void dispatch(const QString &handlerName, const std::function<void()> &handler) override;
+    Control *controlOf(const QWidget *widget) const override;
+    Control *controlAt(int x, int y) const override;
     // The controls in the order of their TabIndex.
     std::vector<Control *> tabOrder() const;
 
     // The drag in progress, if any: the outline widget that follows the mouse.
     const QWidget *dragOutline() const;
 
+    void registerControl(Control *control) override;
+    void unregisterControl(Control *control) override;
+    void disposeWidget(QWidget *widget) override;
+    void tabOrderChanged() override { m_tabOrderDirty = true; }
+
 private:
-    friend class Control;
-    void registerControl(Control *control);
-    void unregisterControl(Control *control);
-    void disposeWidget(QWidget *widget);
-    void tabOrderChanged() { m_tabOrderDirty = true; }
     void applyTabOrder();
 
     QWidget *m_window;

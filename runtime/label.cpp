@@ -2,13 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/label.h"
 
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 
 #include <QLabel>
 
 namespace formrt {
 
-Label::Label(Form &form, const QString &name) : Control(form, new QLabel(form.window()), name)
+Label::Label(ControlHost &host, const ControlName &name)
+    : Control(host, new QLabel(host.window()), name)
 {
     label()->setWordWrap(true);
     label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -16,7 +16,7 @@ class Label : public Control
 public:
     enum class Alignment { Left, Right, Center };
 
-    explicit Label(Form &form, const QString &name = QString());
+    explicit Label(ControlHost &host, const ControlName &name = {});
 
     QString Caption() const;
     void SetCaption(const QString &caption);

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/list_box.h"
 
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 #include "runtime/runtime_error.h"
 
 #include <QListWidget>
@@ -30,8 +30,8 @@ private:
     ListBox *m_box = nullptr;
 };
 
-ListBox::ListBox(Form &form, const QString &name)
-    : Control(form, new ListBoxWidget(form.window()), name)
+ListBox::ListBox(ControlHost &host, const ControlName &name)
+    : Control(host, new ListBoxWidget(host.window()), name)
 {
     static_cast<ListBoxWidget *>(widget())->setBox(this);
     view()->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -58,15 +58,15 @@ void ListBox::requirePosition(qint16 index) const
 {
     if (index < 0 || index >= m_items.size()) {
         throw RuntimeError(RuntimeError::Kind::InvalidArgument,
-            QStringLiteral("%1 has no item at position %2").arg(Name()).arg(index));
+            QStringLiteral("%1 has no item at position %2").arg(codeName()).arg(index));
     }
 }
 
 void ListBox::AddItem(const QString &item)
 {
     if (m_items.size() >= std::numeric_limits<qint16>::max()) {
-        throw RuntimeError(
-            RuntimeError::Kind::Overflow, QStringLiteral("%1 cannot hold more items").arg(Name()));
+        throw RuntimeError(RuntimeError::Kind::Overflow,
+            QStringLiteral("%1 cannot hold more items").arg(codeName()));
     }
     m_items.append(item);
     if (viewShown())

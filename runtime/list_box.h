@@ -20,7 +20,7 @@ class ListBoxWidget;
 class ListBox : public Control
 {
 public:
-    explicit ListBox(Form &form, const QString &name = QString());
+    explicit ListBox(ControlHost &host, const ControlName &name = {});
 
     void AddItem(const QString &item);
     void Clear();

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/picture_box.h"
 
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 #include "runtime/runtime_error.h"
 
 #include <QPainter>
@@ -15,6 +15,35 @@
 namespace formrt {
 
 namespace {
+
+    // Draws the classic sunken panel, two pixels wide, along the inside of a rectangle: the
+    // outer ring dark at the top and left and light at the bottom and right, the inner ring in
+    // the shadow and midlight colours.
+    void drawSunkenPanel(QPainter &painter, const QRect &rect, const QPalette &palette)
+    {
+        const int x = rect.x();
+        const int y = rect.y();
+        const int w = rect.width();
+        const int h = rect.height();
+        if (w < 2 || h < 2)
+            return;
+        // Each ring is two lines of one colour meeting at the top left corner, and two of the other
+        // meeting at the bottom right; the top left lines stop one pixel short of the far corners.
+        const auto ring = [&](int inset, const QColor &topLeft, const QColor &bottomRight) {
+            const int left = x + inset;
+            const int top = y + inset;
+            const int right = x + w - 1 - inset;
+            const int bottom = y + h - 1 - inset;
+            painter.fillRect(left, top, right - left, 1, topLeft);
+            painter.fillRect(left, top + 1, 1, bottom - top - 1, topLeft);
+            painter.fillRect(left, bottom, right - left + 1, 1, bottomRight);
+            painter.fillRect(right, top, 1, bottom - top, bottomRight);
+        };
+        ring(0, palette.dark().color(), palette.light().color());
+        // The inner ring only around a drawing area of at least one pixel.
+        if (w > 4 && h > 4)
+            ring(1, palette.shadow().color(), palette.midlight().color());
+    }
 
     QImage emptyCanvas(int width, int height)
     {
@@ -92,34 +121,8 @@ private:
     const PictureBox *m_box = nullptr;
 };
 
-void drawSunkenPanel(QPainter &painter, const QRect &rect, const QPalette &palette)
-{
-    const int x = rect.x();
-    const int y = rect.y();
-    const int w = rect.width();
-    const int h = rect.height();
-    if (w < 2 || h < 2)
-        return;
-    // Each ring is two lines of one colour meeting at the top left corner, and two of the other
-    // meeting at the bottom right; the top left lines stop one pixel short of the far corners.
-    const auto ring = [&](int inset, const QColor &topLeft, const QColor &bottomRight) {
-        const int left = x + inset;
-        const int top = y + inset;
-        const int right = x + w - 1 - inset;
-        const int bottom = y + h - 1 - inset;
-        painter.fillRect(left, top, right - left, 1, topLeft);
-        painter.fillRect(left, top + 1, 1, bottom - top - 1, topLeft);
-        painter.fillRect(left, bottom, right - left + 1, 1, bottomRight);
-        painter.fillRect(right, top, 1, bottom - top, bottomRight);
-    };
-    ring(0, palette.dark().color(), palette.light().color());
-    // The inner ring only around a drawing area of at least one pixel.
-    if (w > 4 && h > 4)
-        ring(1, palette.shadow().color(), palette.midlight().color());
-}
-
-PictureBox::PictureBox(Form &form, const QString &name)
-    : Control(form, new PictureBoxWidget(form.window()), name)
+PictureBox::PictureBox(ControlHost &host, const ControlName &name)
+    : Control(host, new PictureBoxWidget(host.window()), name)
 {
     static_cast<PictureBoxWidget *>(widget())->setBox(this);
 }
@@ -136,7 +139,7 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
 {
     if (picture.isNull()) {
         throw RuntimeError(RuntimeError::Kind::InvalidArgument,
-            QStringLiteral("%1 was given no picture to paint").arg(Name()));
+            QStringLiteral("%1 was given no picture to paint").arg(codeName()));
     }
     const QImage &image = picture.image();
     const QRect source(toPixels(X2.value_or(0)), toPixels(Y2.value_or(0)),
@@ -145,7 +148,7 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
         Height1 ? toPixels(*Height1) : source.height());
     if (source.width() < 0 || source.height() < 0 || target.width() < 0 || target.height() < 0) {
         throw RuntimeError(RuntimeError::Kind::InvalidArgument,
-            QStringLiteral("%1 was given a negative size to paint").arg(Name()));
+            QStringLiteral("%1 was given a negative size to paint").arg(codeName()));
     }
     if (source.isEmpty() || target.isEmpty() || canvasSize().isEmpty())
         return;

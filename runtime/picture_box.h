@@ -8,18 +8,9 @@
 
 #include <QImage>
 
-class QPainter;
-class QPalette;
-class QRect;
-
 #include <optional>
 
 namespace formrt {
-
-// Draws the classic sunken panel, two pixels wide, along the inside of a rectangle: the outer
-// ring dark at the top and left and light at the bottom and right, the inner ring in the
-// shadow and midlight colours.
-void drawSunkenPanel(QPainter &painter, const QRect &rect, const QPalette &palette);
 
 // The value to pass for an argument that is left out.
 inline constexpr std::nullopt_t Omitted = std::nullopt;
@@ -31,7 +22,7 @@ inline constexpr std::nullopt_t Omitted = std::nullopt;
 class PictureBox : public Control
 {
 public:
-    explicit PictureBox(Form &form, const QString &name = QString());
+    explicit PictureBox(ControlHost &host, const ControlName &name = {});
 
     formrt::Picture Picture() const { return m_picture; }
     void SetPicture(const formrt::Picture &picture);

@@ -2,14 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/text_box.h"
 
-#include "runtime/form.h"
+#include "runtime/control_host.h"
 
 #include <QPlainTextEdit>
 
 namespace formrt {
 
-TextBox::TextBox(Form &form, const QString &name)
-    : Control(form, new QPlainTextEdit(form.window()), name)
+TextBox::TextBox(ControlHost &host, const ControlName &name)
+    : Control(host, new QPlainTextEdit(host.window()), name)
 {
     QPlainTextEdit *box = edit();
     box->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);

@@ -15,7 +15,7 @@ namespace formrt {
 class TextBox : public Control
 {
 public:
-    explicit TextBox(Form &form, const QString &name = QString());
+    explicit TextBox(ControlHost &host, const ControlName &name = {});
 
     QString Text() const { return m_text; }
     void SetText(const QString &text);

@@ -148,7 +148,7 @@ void tst_Design::controls()
     QFETCH(bool, shown);
     const std::vector<formrt::Control *> all = form->tabOrder();
     const auto found = std::find_if(
-        all.begin(), all.end(), [&](const formrt::Control *c) { return c->Name() == name; });
+        all.begin(), all.end(), [&](const formrt::Control *c) { return c->codeName() == name; });
     QVERIFY2(found != all.end(), qPrintable(name));
     const formrt::Control *control = *found;
     QCOMPARE(control->widget()->geometry(), geometry);
@@ -167,7 +167,7 @@ void tst_Design::hiddenControlsStayHidden()
                 static_cast<const formrt::Control *>(&form->List2(0)),
                 static_cast<const formrt::Control *>(&form->List2(1)),
                 static_cast<const formrt::Control *>(&form->List2(2)) }) {
-            QVERIFY2(!control->widget()->isVisible(), qPrintable(control->Name()));
+            QVERIFY2(!control->widget()->isVisible(), qPrintable(control->codeName()));
         }
     };
     checkHidden();
@@ -250,19 +250,35 @@ void tst_Design::tabOrderAndFirstFocus()
 
 void tst_Design::onlyTheThreeHandlersAreBound()
 {
-    QVERIFY(form->hasLoadHandler());
-    QVERIFY(form->Command1.hasClickHandler());
-    QVERIFY(form->Picture2.hasDragDropHandler());
-    QVERIFY(!form->Command1.hasDragDropHandler());
-    QVERIFY(!form->Picture2.hasClickHandler());
-    for (const formrt::ControlArrayBase *array :
-        { static_cast<const formrt::ControlArrayBase *>(&form->Label1),
-            static_cast<const formrt::ControlArrayBase *>(&form->Picture3),
-            static_cast<const formrt::ControlArrayBase *>(&form->Text1),
-            static_cast<const formrt::ControlArrayBase *>(&form->List2) }) {
-        QVERIFY2(
-            !array->hasClickHandler() && !array->hasDragDropHandler(), qPrintable(array->name()));
+    // The form's Load ran before the window showed: it built the board.
+    QVERIFY(form->Picture2.exists(29));
+    QCOMPARE(form->items(1).size(), 30);
+
+    // Every other event of every array leaves the game as it is and reports nothing. The drop
+    // brings the slot of piece 0 over element 0, which cell 0 would take.
+    ErrorRecorder errors;
+    formrt::PictureBox &slot = form->slotOf(0);
+    const BoardSnapshot before(*form);
+    for (formrt::ControlArrayBase *array : { static_cast<formrt::ControlArrayBase *>(&form->Label1),
+             static_cast<formrt::ControlArrayBase *>(&form->Command1),
+             static_cast<formrt::ControlArrayBase *>(&form->Picture2),
+             static_cast<formrt::ControlArrayBase *>(&form->Picture3),
+             static_cast<formrt::ControlArrayBase *>(&form->Text1),
+             static_cast<formrt::ControlArrayBase *>(&form->List2) }) {
+        if (array != &form->Command1)
+            array->raiseClick(0);
+        if (array != &form->Picture2)
+            array->raiseDragDrop(0, slot, 0, 0);
+        QVERIFY2(BoardSnapshot(*form) == before, qPrintable(array->name()));
     }
+    QCOMPARE(errors.handlers, QStringList());
+
+    // The two bound ones answer.
+    form->Picture2.raiseDragDrop(0, slot, 0, 0);
+    QVERIFY(!slot.Visible());
+    form->Command1.raiseClick(0);
+    QVERIFY(slot.Visible());
+    QCOMPARE(form->Text1(0).Text(), QString());
 }
 
 void tst_Design::renderedColours()

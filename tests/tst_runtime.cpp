@@ -123,7 +123,7 @@ void tst_Runtime::loadCopiesElementZero()
     form->Boxes.Load(7);
     formrt::PictureBox &copy = form->Boxes(7);
     QCOMPARE(copy.Index(), qint16(7));
-    QCOMPARE(copy.Name(), QStringLiteral("Boxes(7)"));
+    QCOMPARE(copy.codeName(), QStringLiteral("Boxes(7)"));
     QCOMPARE(copy.Left(), 150.0f);
     QCOMPARE(copy.Top(), 300.0f);
     QCOMPARE(copy.Width(), 750.0f);
