@@ -18,9 +18,10 @@ TextBox::TextBox(ControlHost &host, const ControlName &name)
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setTabChangesFocus(true);
-    // What the player types reaches m_text only through SetText, so Text stays as written.
+    // What the player types into an unlocked box becomes its Text, with CR LF line breaks. Text
+    // that SetText shows is not read back: it keeps the very text that was written.
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [this] {
-        if (!m_locked)
+        if (!m_settingText)
             m_text = edit()->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
     });
 }
@@ -35,10 +36,9 @@ void TextBox::SetText(const QString &text)
     QPlainTextEdit *box = edit();
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const bool locked = m_locked;
-    m_locked = true;
+    m_settingText = true;
     box->setPlainText(shown);
-    m_locked = locked;
+    m_settingText = false;
     m_text = text;
 }
 

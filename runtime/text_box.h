@@ -30,6 +30,7 @@ private:
 
     QString m_text;
     bool m_locked = false;
+    bool m_settingText = false;
 };
 
 } // namespace formrt

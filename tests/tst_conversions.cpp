@@ -95,6 +95,8 @@ void tst_Conversions::val_data()
     QTest::newRow("zero") << QStringLiteral("0") << 0.0;
     QTest::newRow("the last piece") << QStringLiteral("29") << 29.0;
     QTest::newRow("leading blanks are skipped") << QStringLiteral("  \t5") << 5.0;
+    QTest::newRow("a leading plus is skipped") << QStringLiteral("+5") << 5.0;
+    QTest::newRow("a plus after blanks, with a fraction") << QStringLiteral(" +2.5") << 2.5;
     QTest::newRow("reading stops at the first letter") << QStringLiteral("12abc") << 12.0;
     QTest::newRow("a sign and a fraction") << QStringLiteral("-3.25") << -3.25;
     QTest::newRow("an exponent") << QStringLiteral("1.5E3") << 1500.0;

@@ -298,7 +298,6 @@ void tst_Design::renderedColours()
             red += QColor(shot.pixel(x, y)) == QColor(255, 0, 0);
     }
     QVERIFY2(red > 59 * 19 / 2, qPrintable(QString::number(red)));
-    shot.save(QStringLiteral("/tmp/tst_design.png"));
 }
 
 QTEST_MAIN(tst_Design)

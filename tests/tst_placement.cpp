@@ -34,7 +34,7 @@ private Q_SLOTS:
     void onlyTheThirtiethDropCompletes();
 
 private:
-    // The tray slot that holds a piece.
+    // Raises a drop of a control on a board cell, as a release over the cell does.
     void drop(formrt::Control &source, int cell, float x = 0, float y = 0);
     void checkPlaced(int piece) const;
 

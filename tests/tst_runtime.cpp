@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void unloadTakesThePaintingAlong();
     void paintPictureCopiesUnscaled();
     void paintPictureIsCutOffAtTheDrawingArea();
+    void paintPictureKeepsTransparency();
     void paintingSurvivesShowingAndRepaints();
     void clsRemovesAllPainting();
     void frameIsTheClassicSunkenPanel();
@@ -112,9 +114,17 @@ void tst_Runtime::lengthsReadBackAsWritten()
     QCOMPARE(box.Height(), 1e30f);
     box.Move(2280, 480, 750, 750);
     QCOMPARE(box.widget()->geometry(), QRect(152, 32, 50, 50));
-    // 4502.5 twips are 300.17 pixels: the widget stands on the nearest pixel.
-    box.SetLeft(4502.5f);
-    QCOMPARE(box.widget()->x(), 300);
+    // The widget stands on the nearest pixel, a tie going to the even one.
+    for (const auto &[twips, pixels] : std::initializer_list<std::pair<Twips, int>> {
+             { 4502.5f, 300 }, // 300.17
+             { 4508.0f, 301 }, // 300.53 rounds up
+             { 4507.5f, 300 }, // 300.5, a tie
+             { 4522.5f, 302 }, // 301.5, a tie
+             { -23.0f, -2 }, // -1.53
+         }) {
+        box.SetLeft(twips);
+        QCOMPARE(box.widget()->x(), pixels);
+    }
 }
 
 void tst_Runtime::loadCopiesElementZero()
@@ -214,6 +224,27 @@ void tst_Runtime::paintPictureCopiesUnscaled()
     QCOMPARE(box.canvas().pixel(0, 0), 0u);
 }
 
+void tst_Runtime::paintPictureKeepsTransparency()
+{
+    // A picture transparent on its left half and red on its right, painted over the whole
+    // drawing area: the box's background shows through the transparent half.
+    QImage image(50, 50, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 25; x < 50; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    }
+    formrt::PictureBox &box = form->Boxes(0);
+    box.PaintPicture(formrt::Picture(image), 0, 0, Omitted, Omitted, 0, 0, 750, 750);
+    form->Show();
+    const QImage shown = renderedDrawingArea(box);
+    const QColor background = box.widget()->palette().color(QPalette::Button);
+    QCOMPARE(QColor(shown.pixel(0, 0)), background);
+    QCOMPARE(QColor(shown.pixel(24, 45)), background);
+    QCOMPARE(QColor(shown.pixel(25, 0)), QColor(255, 0, 0));
+    QCOMPARE(QColor(shown.pixel(45, 45)), QColor(255, 0, 0));
+}
+
 void tst_Runtime::paintPictureIsCutOffAtTheDrawingArea()
 {
     // A 50 × 50 pixel piece in a 750-twip box: the frame leaves 46 × 46 pixels to draw in, and
@@ -309,6 +340,10 @@ void tst_Runtime::listKeepsInsertionOrder()
     QCOMPARE(view->count(), 3);
     QCOMPARE(view->item(0)->text(), QStringLiteral("c"));
     QCOMPARE(view->item(2)->text(), QStringLiteral("d"));
+    list.RemoveItem(1);
+    QCOMPARE(view->count(), 2);
+    QCOMPARE(view->item(0)->text(), QStringLiteral("c"));
+    QCOMPARE(view->item(1)->text(), QStringLiteral("d"));
     list.Clear();
     QCOMPARE(list.ListCount(), qint16(0));
     QCOMPARE(view->count(), 0);
@@ -333,6 +368,17 @@ void tst_Runtime::textIsReturnedExactly()
     QCOMPARE(notes.Text(), text);
     notes.SetText(QString());
     QCOMPARE(notes.Text(), QString());
+
+    // Unlocked, what is typed becomes the Text, a line break as CR LF; what SetText wrote is
+    // still given back exactly, even where the box shows it otherwise.
+    notes.SetLocked(false);
+    notes.SetText(text);
+    QCOMPARE(notes.Text(), text);
+    auto *edit = static_cast<QPlainTextEdit *>(notes.widget());
+    edit->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(edit, QStringLiteral("0"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(notes.Text(), QStringLiteral("0\r\none\r\ntwo  \r\n\r\n"));
 }
 
 void tst_Runtime::dispatchReportsAndKeepsEffects()
