@@ -35,7 +35,8 @@ namespace {
     constexpr int FontPoints = 12;
     const char *const ProgramName = "mozaro";
     const char *const DisplayName = "Mozaro";
-    const char *const DesktopFileName = "example.mozaro.Mozaro";
+    const char *const DesktopFileName = MOZARO_APP_ID;
+    const char *const Version = MOZARO_VERSION;
     const char *const IconResource = ":/mozaro.ico";
     const char *const PictureResource = ":/picture.jpg";
 
@@ -125,7 +126,7 @@ Mozaro::Mozaro(formrt::Form &form)
 formrt::ApplicationSettings Mozaro::applicationSettings()
 {
     return { QString::fromLatin1(ProgramName), QString::fromLatin1(DisplayName),
-        QString::fromLatin1(DesktopFileName), windowFont() };
+        QString::fromLatin1(DesktopFileName), QString::fromLatin1(Version), windowFont() };
 }
 
 void Mozaro::setupUi(formrt::Form &form)

@@ -182,6 +182,7 @@ void configureApplication(const ApplicationSettings &settings)
     currentSettings() = settings;
     QCoreApplication::setApplicationName(settings.name);
     QGuiApplication::setDesktopFileName(settings.desktopFileName);
+    QCoreApplication::setApplicationVersion(settings.version);
     useClassicStyle();
     substituteMissingFaces();
     QApplication::setFont(laidOutFont(settings.font));

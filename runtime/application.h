@@ -23,6 +23,7 @@ struct ApplicationSettings
     QString displayName;
     // The desktop entry that the window system matches the program's windows with.
     QString desktopFileName;
+    QString version;
     // The font of the program's forms, in points; Qt's own windows (tooltips, menus, message
     // boxes) show in it too.
     QFont font;

@@ -3,11 +3,11 @@
 
 # The launcher passes desktop-file-validate without a word: errors, warnings and hints all fail.
 # The program opens no files, so the launcher hands it none: Exec has no field codes.
-#   cmake -DSOURCE_DIR=<source> -P check_desktop.cmake
+#   cmake -DAPP_ID=<id> -DLAUNCHER=<the built launcher> -P check_desktop.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 mozaro_require(validate desktop-file-validate desktop-file-utils)
-set(launcher "${SOURCE_DIR}/packaging/${MOZARO_APP_ID}.desktop")
+set(launcher "${LAUNCHER}")
 
 mozaro_run("the launcher" SILENT COMMAND ${validate} "${launcher}")
 

@@ -4,8 +4,9 @@
 # Installs the build into a fresh prefix and checks what a desktop will find there: exactly the
 # expected files with the right modes, icons of the sizes their folders promise, a launcher whose
 # Exec and Icon name installed files, metadata that finds its launcher, and a manual page that
-# decompresses to its source.
-#   cmake -DBUILD_DIR=<build> -DCONFIG=<config> -DROOT=<scratch folder> -DSOURCE_DIR=<source>
+# decompresses to the page the build made.
+#   cmake -DBUILD_DIR=<build> -DCONFIG=<config> -DROOT=<scratch folder> -DAPP_ID=<id>
+#         -DMANPAGE=<the built manual page>
 #         -P check_install.cmake
 # The prefix is <scratch folder>/usr, so that appstream can read the folder as a system's root.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
@@ -120,9 +121,9 @@ mozaro_run("appstream's check of the installed tree" SILENT_ERRORS OUTPUT tree
 set(page "${PREFIX}/share/man/man6/mozaro.6.gz")
 if(EXISTS "${page}")
     execute_process(COMMAND ${gzip} -dc "${page}" OUTPUT_VARIABLE unpacked RESULT_VARIABLE status)
-    file(READ "${SOURCE_DIR}/packaging/mozaro.6" written)
+    file(READ "${MANPAGE}" written)
     if(NOT status STREQUAL "0" OR NOT unpacked STREQUAL written)
-        mozaro_fail("${page} does not decompress to packaging/mozaro.6")
+        mozaro_fail("${page} does not decompress to the manual page the build made")
     endif()
 endif()
 

@@ -5,13 +5,13 @@
 # the default typesetter (PostScript, which has no Cyrillic glyphs) and for a UTF-8 terminal;
 # and through man as a reader runs it, in a UTF-8 locale and in the plain C locale. whatis and
 # apropos can read its NAME line.
-#   cmake -DSOURCE_DIR=<source> -P check_manpage.cmake
+#   cmake -DAPP_ID=<id> -DMANPAGE=<the built manual page> -P check_manpage.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 
 mozaro_require(groff groff groff-base)
 mozaro_require(man man man-db)
 mozaro_require(lexgrog lexgrog man-db)
-set(page "${SOURCE_DIR}/packaging/mozaro.6")
+set(page "${MANPAGE}")
 
 mozaro_run("groff" SILENT COMMAND ${groff} -man -ww -z -K utf8 "${page}")
 mozaro_run("groff -Tutf8" SILENT COMMAND ${groff} -man -ww -z -K utf8 -Tutf8 "${page}")

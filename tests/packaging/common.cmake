@@ -6,7 +6,7 @@
 # the test if there was any.
 cmake_minimum_required(VERSION 3.25)
 
-set(MOZARO_APP_ID example.mozaro.Mozaro)
+set(MOZARO_APP_ID ${APP_ID})
 
 # appstream's validator knows the public top-level domains only, so it doubts that an id under
 # the reserved "example" domain is reverse-DNS and says so as an info, which --strict would fail.

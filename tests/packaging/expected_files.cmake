@@ -5,14 +5,14 @@
 # check and the Debian package check both hold their results against this list.
 set(MOZARO_EXPECTED_FILES
     bin/mozaro
-    share/applications/example.mozaro.Mozaro.desktop
+    share/applications/${MOZARO_APP_ID}.desktop
     share/doc/mozaro/copyright
-    share/icons/hicolor/16x16/apps/example.mozaro.Mozaro.png
-    share/icons/hicolor/32x32/apps/example.mozaro.Mozaro.png
-    share/icons/hicolor/48x48/apps/example.mozaro.Mozaro.png
-    share/icons/hicolor/64x64/apps/example.mozaro.Mozaro.png
-    share/icons/hicolor/128x128/apps/example.mozaro.Mozaro.png
-    share/icons/hicolor/scalable/apps/example.mozaro.Mozaro.svg
+    share/icons/hicolor/16x16/apps/${MOZARO_APP_ID}.png
+    share/icons/hicolor/32x32/apps/${MOZARO_APP_ID}.png
+    share/icons/hicolor/48x48/apps/${MOZARO_APP_ID}.png
+    share/icons/hicolor/64x64/apps/${MOZARO_APP_ID}.png
+    share/icons/hicolor/128x128/apps/${MOZARO_APP_ID}.png
+    share/icons/hicolor/scalable/apps/${MOZARO_APP_ID}.svg
     share/man/man6/mozaro.6.gz
-    share/metainfo/example.mozaro.Mozaro.metainfo.xml
+    share/metainfo/${MOZARO_APP_ID}.metainfo.xml
 )

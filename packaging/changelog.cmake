@@ -1,0 +1,70 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+
+# CHANGELOG.md is the one home of the release history: a heading "## <version> (<date>)" for each
+# release, newest first, and its notes as "- " bullets, continued on indented lines.
+# mozaro_read_changelog(<file>) sets, in the caller's scope:
+#   MOZARO_RELEASE_DATE  the newest release's date, which must be the project's version's
+#   MOZARO_RELEASES_XML  every release as AppStream <release> elements
+function(mozaro_read_changelog file)
+    file(STRINGS "${file}" lines ENCODING UTF-8)
+    set(xml "")
+    set(newest "")
+    set(date "")
+    set(open_item FALSE)
+    set(in_release FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^## +([0-9][0-9A-Za-z.+~-]*) +\\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+            _mozaro_close_release()
+            if(newest STREQUAL "")
+                set(newest "${CMAKE_MATCH_1}")
+                set(date "${CMAKE_MATCH_2}")
+            endif()
+            string(APPEND xml "    <release version=\"${CMAKE_MATCH_1}\" date=\"${CMAKE_MATCH_2}\">\n"
+                "      <description>\n        <ul>\n")
+            set(in_release TRUE)
+        elseif(line MATCHES "^#")
+            _mozaro_close_release()
+        elseif(in_release AND line MATCHES "^[-*] +(.*)$")
+            _mozaro_close_item()
+            _mozaro_escape(text "${CMAKE_MATCH_1}")
+            string(APPEND xml "          <li>${text}")
+            set(open_item TRUE)
+        elseif(open_item AND line MATCHES "^[ \t]+(.+)$")
+            _mozaro_escape(text "${CMAKE_MATCH_1}")
+            string(APPEND xml " ${text}")
+        endif()
+    endforeach()
+    _mozaro_close_release()
+    if(newest STREQUAL "")
+        message(FATAL_ERROR "${file} has no heading '## <version> (<date>)'")
+    endif()
+    if(NOT newest STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "the newest release in ${file} is ${newest}, but the project's "
+                            "version is ${PROJECT_VERSION}")
+    endif()
+    set(MOZARO_RELEASE_DATE "${date}" PARENT_SCOPE)
+    set(MOZARO_RELEASES_XML "${xml}" PARENT_SCOPE)
+endfunction()
+
+macro(_mozaro_close_item)
+    if(open_item)
+        string(APPEND xml "</li>\n")
+        set(open_item FALSE)
+    endif()
+endmacro()
+
+macro(_mozaro_close_release)
+    _mozaro_close_item()
+    if(in_release)
+        string(APPEND xml "        </ul>\n      </description>\n    </release>\n")
+        set(in_release FALSE)
+    endif()
+endmacro()
+
+function(_mozaro_escape var text)
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
