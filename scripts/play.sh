@@ -5,7 +5,6 @@
 # Installs what is missing, builds Mozaro and starts the game.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${MOZARO_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/build.sh"
-exec "$build/mozaro"
+exec "$(bash "$root/scripts/build-dir.sh")/mozaro"

@@ -2,18 +2,37 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
-# Installs the Debian packages that building, running and testing Mozaro need, when they are
-# missing. Safe to run again: it installs nothing that is already there.
+# Installs the Debian packages that one kind of work on Mozaro needs, when they are missing:
+#   setup.sh play     build and run the game (the default)
+#   setup.sh test     the same, and what every test of scripts/test.sh uses
+#   setup.sh ci       the same, and what .ci/run adds: leak checks, formatting, the asset
+#                     generators, the benchmarks and the fresh-machine check
+# Safe to run again: it installs nothing that is already there.
 set -euo pipefail
 
-packages=(
+play=(
     g++ cmake ninja-build pkgconf
-    qt6-base-dev qt6-qpa-plugins libx11-dev libxcb1-dev
+    qt6-base-dev qt6-qpa-plugins libfontconfig-dev
     fonts-liberation fontconfig
-    xvfb xauth xdotool x11-utils
-    libbenchmark-dev valgrind clang-format
-    desktop-file-utils appstream man-db groff-base file dpkg-dev
 )
+test=(
+    libx11-dev libxcb1-dev
+    xvfb xauth xdotool x11-utils openbox
+    desktop-file-utils appstream man-db groff-base file dpkg-dev binutils
+)
+ci=(
+    valgrind clang-format libjpeg-dev libbenchmark-dev git debootstrap
+)
+
+case "${1:-play}" in
+    play) packages=("${play[@]}") ;;
+    test) packages=("${play[@]}" "${test[@]}") ;;
+    ci) packages=("${play[@]}" "${test[@]}" "${ci[@]}") ;;
+    *)
+        echo "usage: setup.sh [play|test|ci]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,12 +3,11 @@
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
 # Installs what is missing, builds Mozaro with its tests and runs them all headless: the widget
-# tests on Qt's offscreen platform, the end-to-end test in its own X server. Extra arguments go
-# to CMake's configure step.
+# tests on Qt's offscreen platform, the end-to-end tests in X servers of their own. Extra
+# arguments go to CMake's configure step; MOZARO_PRESET and MOZARO_BUILD_DIR as for build.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${MOZARO_BUILD_DIR:-$root/build}
 
-bash "$root/scripts/build.sh" -DBUILD_TESTING=ON "$@"
-cd "$build"
+MOZARO_SETUP=${MOZARO_SETUP:-test} bash "$root/scripts/build.sh" "$@"
+cd "$(bash "$root/scripts/build-dir.sh")"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
