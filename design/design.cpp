@@ -126,7 +126,8 @@ Mozaro::Mozaro(formrt::Form &form)
 formrt::ApplicationSettings Mozaro::applicationSettings()
 {
     return { QString::fromLatin1(ProgramName), QString::fromLatin1(DisplayName),
-        QString::fromLatin1(DesktopFileName), QString::fromLatin1(Version), windowFont() };
+        QString::fromLatin1(DesktopFileName), QString::fromLatin1(Version), QLocale::Bulgarian,
+        windowFont() };
 }
 
 void Mozaro::setupUi(formrt::Form &form)

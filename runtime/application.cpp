@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QList>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +147,25 @@ namespace {
         Q_UNUSED(done);
     }
 
+    // Qt's catalogue of its own texts in the program's language, from where Qt keeps its
+    // translations. English needs none; a missing catalogue leaves Qt's texts in English.
+    void translateQtTexts(QLocale::Language language)
+    {
+        // The application owns the catalogue and deletes it when it ends.
+        static QPointer<QTranslator> installed;
+        delete installed;
+        if (language == QLocale::English)
+            return;
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            installed = translator;
+        } else {
+            delete translator;
+        }
+    }
+
     void useClassicStyle()
     {
         if (QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive)
@@ -183,6 +205,7 @@ void configureApplication(const ApplicationSettings &settings)
     QCoreApplication::setApplicationName(settings.name);
     QGuiApplication::setDesktopFileName(settings.desktopFileName);
     QCoreApplication::setApplicationVersion(settings.version);
+    translateQtTexts(settings.language);
     useClassicStyle();
     substituteMissingFaces();
     QApplication::setFont(laidOutFont(settings.font));

@@ -4,6 +4,7 @@
 #define MOZARO_APPLICATION_H
 
 #include <QFont>
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -24,6 +25,9 @@ struct ApplicationSettings
     // The desktop entry that the window system matches the program's windows with.
     QString desktopFileName;
     QString version;
+    // The language of the program's own texts; Qt's texts (context menus, message box buttons)
+    // are shown in it too, whatever the user's locale, when Qt's catalogue for it is installed.
+    QLocale::Language language = QLocale::English;
     // The font of the program's forms, in points; Qt's own windows (tooltips, menus, message
     // boxes) show in it too.
     QFont font;
@@ -37,7 +41,8 @@ struct ApplicationSettings
 std::unique_ptr<QApplication> openApplication(
     int &argc, char *argv[], const ApplicationSettings &settings);
 
-// Applies the settings to an application that exists already: its names; the classic style
+// Applies the settings to an application that exists already: its names; Qt's own texts in the
+// program's language; the classic style
 // that draws button faces, frames and panels flat in their palette colours; and the font, with
 // a face that the system lacks replaced by an installed face of the same metrics.
 void configureApplication(const ApplicationSettings &settings);

@@ -12,7 +12,7 @@ set -euo pipefail
 
 play=(
     g++ cmake ninja-build pkgconf
-    qt6-base-dev qt6-qpa-plugins libfontconfig-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libfontconfig-dev
     fonts-liberation fontconfig
 )
 test=(
