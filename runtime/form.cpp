@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
@@ -18,10 +20,40 @@
 
 namespace formrt {
 
-Form::Form()
-    : m_window(new QWidget(nullptr,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
-      m_drag(std::make_unique<Drag>(*this))
+namespace {
+
+    // The form's top-level widget. It paints the form's colour on its own background only: set
+    // in its palette, the colour would pass to every control, down to a text box's scroll bar.
+    class FormWindow : public QWidget
+    {
+    public:
+        FormWindow()
+            : QWidget(nullptr,
+                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                    | Qt::WindowCloseButtonHint)
+        {
+        }
+
+        void setBackColor(const QColor &color)
+        {
+            m_backColor = color;
+            update();
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *event) override
+        {
+            if (m_backColor.isValid())
+                QPainter(this).fillRect(event->rect(), m_backColor);
+        }
+
+    private:
+        QColor m_backColor;
+    };
+
+} // namespace
+
+Form::Form() : m_window(new FormWindow), m_drag(std::make_unique<Drag>(*this))
 {
     m_window->setAttribute(Qt::WA_QuitOnClose);
 }
@@ -49,10 +81,7 @@ void Form::SetClientSize(Twips width, Twips height)
 
 void Form::SetBackColor(const QColor &color)
 {
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window, color);
-    m_window->setPalette(palette);
-    m_window->setAutoFillBackground(true);
+    static_cast<FormWindow *>(m_window)->setBackColor(color);
 }
 
 void Form::SetFont(const QFont &font)

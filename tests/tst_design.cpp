@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void textPanelIsReadOnly();
     void tabOrderAndFirstFocus();
     void onlyTheThreeHandlersAreBound();
+    void formColourStaysOnTheForm();
     void renderedColours();
 
 private:
@@ -86,7 +88,6 @@ void tst_Design::theWindow()
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QCOMPARE(window->palette().color(QPalette::Window), QColor(192, 192, 255));
     const QPoint offCentre =
         window->geometry().center() - window->screen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 1, "the window opens centred on the screen");
@@ -279,6 +280,26 @@ void tst_Design::onlyTheThreeHandlersAreBound()
     form->Command1.raiseClick(0);
     QVERIFY(slot.Visible());
     QCOMPARE(form->Text1(0).Text(), QString());
+}
+
+void tst_Design::formColourStaysOnTheForm()
+{
+    // The text panel's scroll bar is drawn in the system's colours: its groove, between the two
+    // arrow buttons and below the handle, is the classic checker of the button face and the
+    // light colour, with no trace of the form's lavender.
+    QScrollBar *bar = panelOf(form->Text1(0))->verticalScrollBar();
+    const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPalette system = QApplication::palette(bar);
+    const QSet<QRgb> groove { system.color(QPalette::Button).rgb(),
+        system.color(QPalette::Light).rgb() };
+    QVERIFY(!groove.contains(qRgb(192, 192, 255)));
+    const int below = bar->height() - bar->width() - 1;
+    QSet<QRgb> seen;
+    for (int y = below - 20; y < below; ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            seen.insert(shot.pixel(x, y));
+    }
+    QCOMPARE(seen, groove);
 }
 
 void tst_Design::renderedColours()
