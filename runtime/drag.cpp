@@ -2,13 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/drag.h"
 
-#include "runtime/control.h"
-#include "runtime/control_array.h"
-#include "runtime/form.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace formrt {
 
@@ -43,7 +41,10 @@ namespace {
 
 } // namespace
 
-Drag::Drag(Form &form) : m_form(form) { }
+Drag::Drag(QWidget *window, std::unique_ptr<DragSite> site)
+    : m_window(window), m_site(std::move(site))
+{
+}
 
 Drag::~Drag()
 {
@@ -58,6 +59,11 @@ void Drag::watch(QWidget *widget)
 const QWidget *Drag::outline() const
 {
     return m_outline;
+}
+
+void Drag::cancel()
+{
+    end();
 }
 
 bool Drag::eventFilter(QObject *watched, QEvent *event)
@@ -82,7 +88,7 @@ bool Drag::eventFilter(QObject *watched, QEvent *event)
             return false;
         auto &mouse = static_cast<QMouseEvent &>(*event);
         if (mouse.button() == Qt::LeftButton)
-            finish(mouse);
+            drop(mouse);
         return true;
     }
     case QEvent::Hide:
@@ -97,13 +103,12 @@ bool Drag::eventFilter(QObject *watched, QEvent *event)
 
 bool Drag::start(QWidget *widget, const QMouseEvent &event)
 {
-    Control *control = m_form.controlOf(widget);
-    if (!control || control->widget() != widget || !control->DragAutomatic() || !control->Visible())
+    if (!m_site->canDrag(*widget))
         return false;
     m_source = widget;
     m_pressOffset = event.position().toPoint();
     if (!m_outline)
-        m_outline = new Outline(m_form.window());
+        m_outline = new Outline(m_window);
     m_outline->resize(widget->size());
     m_outline->move(windowPosition(widget, event) - m_pressOffset);
     m_outline->raise();
@@ -116,23 +121,16 @@ void Drag::follow(const QMouseEvent &event)
     m_outline->move(windowPosition(m_source, event) - m_pressOffset);
 }
 
-void Drag::finish(const QMouseEvent &event)
+void Drag::drop(const QMouseEvent &event)
 {
-    // The drag is over before any handler runs, whatever the handler does.
     const QPoint point = windowPosition(m_source, event);
-    Control *source = m_form.controlOf(m_source);
-    cancel();
-    if (!source)
-        return;
-    Control *target = m_form.controlAt(point.x(), point.y());
-    if (!target || !target->array())
-        return;
-    const QPoint inside = point - target->widget()->pos();
-    target->array()->raiseDragDrop(
-        target->Index(), *source, toTwips(inside.x()), toTwips(inside.y()));
+    const QPointer<QWidget> source = m_source;
+    end();
+    if (source)
+        m_site->drop(*source, point);
 }
 
-void Drag::cancel()
+void Drag::end()
 {
     m_source = nullptr;
     if (m_outline)
@@ -141,7 +139,7 @@ void Drag::cancel()
 
 QPoint Drag::windowPosition(const QWidget *widget, const QMouseEvent &event) const
 {
-    return widget->mapTo(m_form.window(), event.position().toPoint());
+    return widget->mapTo(m_window, event.position().toPoint());
 }
 
 } // namespace formrt

@@ -4,6 +4,7 @@
 
 #include "runtime/control.h"
 #include "runtime/drag.h"
+#include "runtime/form_drag_site.h"
 #include "runtime/runtime_error.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ namespace {
 Form::Form()
     : m_window(new QWidget(nullptr,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
-      m_drag(std::make_unique<Drag>(*this))
+      m_drag(std::make_unique<Drag>(m_window, std::make_unique<FormDragSite>(*this)))
 {
     useClassicStyle();
     m_window->setAttribute(Qt::WA_QuitOnClose);
