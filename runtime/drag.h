@@ -3,6 +3,7 @@
 #ifndef MOZARO_DRAG_H
 #define MOZARO_DRAG_H
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -28,16 +29,21 @@ public:
 };
 
 // The automatic drag of a control. Pressing the left button on a widget that the site lets be
-// dragged starts it: an outline of the widget's size follows the mouse, offset by where the
-// widget was pressed, while the widget itself stays in place. Releasing the button on it drops
-// it at the pointer. The drag lives inside the window, on its mouse events.
+// dragged starts it: an outline of the widget's size follows the pointer, offset by where the
+// widget was pressed, while the widget itself stays in place. Letting the left button go over
+// the window drops the widget at the pointer, whichever widget the release is delivered to. The
+// drag lives inside the window, on the pointer's events as the window system hands them to the
+// windows, and while it lasts it sees every event of the application, so that it always ends:
+// another press, a move with the left button up, a release in another window, a popup, the
+// window losing the focus or hidden or minimised, the dragged widget hidden or destroyed, and
+// Escape each cancel it. A cancelled drag drops nothing and takes its outline away.
 class Drag : public QObject
 {
 public:
     Drag(QWidget *window, std::unique_ptr<DragSite> site);
     ~Drag() override;
 
-    // Lets the drag see the mouse events of a control's widget.
+    // Lets a press on the widget start a drag.
     void watch(QWidget *widget);
 
     bool active() const { return m_source != nullptr; }
@@ -47,20 +53,27 @@ public:
     void cancel();
 
 protected:
+    // The presses of the watched widgets, which start a drag.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class Tracker;
+
     bool start(QWidget *widget, const QMouseEvent &event);
-    void follow(const QMouseEvent &event);
-    void drop(const QMouseEvent &event);
+    // Every event of the application while the drag lasts; true when the drag takes it.
+    bool track(QObject *receiver, QEvent *event);
+    void trackMouse(bool inWindow, const QMouseEvent &event);
+    void follow(QPoint point);
+    void drop(QPoint point);
     void end();
-    QPoint windowPosition(const QWidget *widget, const QMouseEvent &event) const;
 
     QWidget *m_window;
     std::unique_ptr<DragSite> m_site;
+    std::unique_ptr<Tracker> m_tracker;
     QPointer<QWidget> m_source;
     QPointer<QWidget> m_outline;
     QPoint m_pressOffset;
+    QMetaObject::Connection m_sourceDestroyed;
 };
 
 } // namespace formrt
