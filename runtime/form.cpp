@@ -149,6 +149,10 @@ void Form::Show()
 
 void Form::dispatch(const QString &handlerName, const std::function<void()> &handler)
 {
+    // A handler may change any control, the dragged one and those under the pointer included,
+    // so a drag in progress ends without a drop before one runs.
+    if (m_dispatchDepth == 0)
+        m_drag->cancel();
     ++m_dispatchDepth;
     try {
         handler();

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void dragEnds();
     void pressDuringDragStartsAfresh();
     void menuWithRightButtonHeldLeavesNoDrag();
+    void resetDuringDragEndsIt();
     void escapeCancelsTheDrag();
 
 private:
@@ -420,6 +421,37 @@ void tst_Drag::menuWithRightButtonHeldLeavesNoDrag()
     QVERIFY(noDrag());
     QTest::mouseClick(screenWindow(), Qt::LeftButton, {}, centreOf(form->Command1(0)));
     QVERIFY(slot.Visible());
+}
+
+void tst_Drag::resetDuringDragEndsIt()
+{
+    // Space on the focused clear button deals anew while a slot is dragged: the drag ends
+    // before the board is rebuilt, and the release over the slot's new piece's cell drops
+    // nothing.
+    formrt::PictureBox &slot = form->Picture3(0);
+    QCOMPARE(pickUp(slot, QPoint(300, 288)), QString());
+    form->Command1(0).widget()->setFocus();
+    QTest::keyClick(screenWindow(), Qt::Key_Space);
+    QVERIFY(noDrag());
+    const BoardSnapshot dealt(*form);
+    const QPoint newCell = centreOf(form->Picture2(slot.Tag().toShort()));
+    QTest::mouseMove(screenWindow(), newCell);
+    QVERIFY(noDrag());
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, newCell);
+    QCOMPARE(BoardSnapshot(*form), dealt);
+    QVERIFY(slot.Visible());
+    // A drag started after the deal shows its outline over the new cells.
+    const int piece = slot.Tag().toInt();
+    QCOMPARE(pickUp(slot, newCell), QString());
+    const QImage shot = window()->grab().toImage();
+    const QPoint frame = form->dragOutline()->geometry().topLeft() + QPoint(0, 20);
+    // The frame's pattern fills one of two neighbouring pixels.
+    const QColor left(shot.pixel(frame));
+    const QColor right(shot.pixel(frame + QPoint(1, 0)));
+    QVERIFY2(left == QColor(Qt::darkGray) || right == QColor(Qt::darkGray),
+        qPrintable(left.name() + u' ' + right.name()));
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, newCell);
+    QVERIFY(!form->slotOf(piece).Visible());
 }
 
 void tst_Drag::escapeCancelsTheDrag()
