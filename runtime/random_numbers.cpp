@@ -6,16 +6,17 @@
 
 namespace formrt {
 
-ClockSeededRandom::ClockSeededRandom(quint64 seed) : m_state(seed) { }
-
-void ClockSeededRandom::seedFromClock()
+PcgRandom::PcgRandom(quint64 value)
 {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    m_state =
-        static_cast<quint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    seed(value);
 }
 
-float ClockSeededRandom::next()
+void PcgRandom::seed(quint64 value)
+{
+    m_state = value;
+}
+
+float PcgRandom::next()
 {
     // PCG-XSH-RR: a 64-bit linear congruential step with a permuted 32-bit output.
     const quint64 old = m_state;
@@ -31,7 +32,7 @@ namespace {
 
     std::unique_ptr<RandomSource> &current()
     {
-        static std::unique_ptr<RandomSource> source = std::make_unique<ClockSeededRandom>();
+        static std::unique_ptr<RandomSource> source = std::make_unique<PcgRandom>();
         return source;
     }
 
@@ -40,13 +41,15 @@ namespace {
 std::unique_ptr<RandomSource> setRandomSource(std::unique_ptr<RandomSource> source)
 {
     std::unique_ptr<RandomSource> previous = std::move(current());
-    current() = source ? std::move(source) : std::make_unique<ClockSeededRandom>();
+    current() = source ? std::move(source) : std::make_unique<PcgRandom>();
     return previous;
 }
 
 void Randomize()
 {
-    current()->seedFromClock();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    current()->seed(
+        static_cast<quint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
 float Rnd()
