@@ -13,7 +13,14 @@ PcgRandom::PcgRandom(quint64 value)
 
 void PcgRandom::seed(quint64 value)
 {
-    m_state = value;
+    // The seed is mixed before it becomes the state, or nearby seeds, such as clock values a
+    // millisecond or a day apart, would start nearly the same sequence: the first output comes
+    // almost straight from the state. SplitMix64's step and finaliser are a bijection in which
+    // every bit of the seed reaches every bit of the state.
+    quint64 z = value + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    m_state = z ^ (z >> 31U);
 }
 
 float PcgRandom::next()

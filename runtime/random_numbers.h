@@ -23,7 +23,8 @@ public:
 };
 
 // The program's generator: a 64-bit permuted congruential generator whose values are spread
-// uniformly over the 2^24 single-precision steps of [0, 1).
+// uniformly over the 2^24 single-precision steps of [0, 1). A seed is mixed before use, so that
+// seeds close together start unrelated sequences.
 class PcgRandom : public RandomSource
 {
 public:
