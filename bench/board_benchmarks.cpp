@@ -71,11 +71,11 @@ constexpr qint16 cellOfDrop(int k)
 
 // The program's generator with a fixed seed that Randomize leaves alone, so that every run deals
 // the same boards and callgrind counts the same instructions.
-class FixedRandom : public formrt::ClockSeededRandom
+class FixedRandom : public formrt::PcgRandom
 {
 public:
-    FixedRandom() : ClockSeededRandom(2026) { }
-    void seedFromClock() override { }
+    FixedRandom() : PcgRandom(2026) { }
+    void seed(quint64) override { }
 };
 
 // What the event loop does after a handler and before the next frame.

@@ -4,6 +4,7 @@
 
 #include "runtime/control.h"
 #include "runtime/drag.h"
+#include "runtime/form_drag_site.h"
 #include "runtime/runtime_error.h"
 #include "runtime/twips.h"
 
@@ -53,7 +54,9 @@ namespace {
 
 } // namespace
 
-Form::Form() : m_window(new FormWindow), m_drag(std::make_unique<Drag>(*this))
+Form::Form()
+    : m_window(new FormWindow),
+      m_drag(std::make_unique<Drag>(m_window, std::make_unique<FormDragSite>(*this)))
 {
     m_window->setAttribute(Qt::WA_QuitOnClose);
 }
@@ -124,6 +127,10 @@ void Form::Show()
 
 void Form::dispatch(const QString &handlerName, const std::function<void()> &handler)
 {
+    // A handler may change any control, the dragged one and those under the pointer included,
+    // so a drag in progress ends without a drop before one runs.
+    if (m_dispatchDepth == 0)
+        m_drag->cancel();
     ++m_dispatchDepth;
     try {
         handler();

@@ -15,22 +15,25 @@ class RandomSource
 {
 public:
     virtual ~RandomSource() = default;
-    virtual void seedFromClock() = 0;
+    // Starts the sequence anew from a seed; Randomize gives the clock's nanoseconds since the
+    // epoch.
+    virtual void seed(quint64 value) = 0;
     // The next value r of the sequence, 0 <= r < 1.
     virtual float next() = 0;
 };
 
 // The program's generator: a 64-bit permuted congruential generator whose values are spread
-// uniformly over the 2^24 single-precision steps of [0, 1).
-class ClockSeededRandom : public RandomSource
+// uniformly over the 2^24 single-precision steps of [0, 1). A seed is mixed before use, so that
+// seeds close together start unrelated sequences.
+class PcgRandom : public RandomSource
 {
 public:
-    explicit ClockSeededRandom(quint64 seed = 0);
-    void seedFromClock() override;
+    explicit PcgRandom(quint64 value = 0);
+    void seed(quint64 value) override;
     float next() override;
 
 private:
-    quint64 m_state;
+    quint64 m_state = 0;
 };
 
 // Puts a source in the place of the current one and returns the previous one; a null source

@@ -47,7 +47,7 @@ class ScriptedRandom : public formrt::RandomSource
 public:
     explicit ScriptedRandom(QList<float> values = {}) : m_values(std::move(values)) { }
 
-    void seedFromClock() override { ++seeds; }
+    void seed(quint64) override { ++seeds; }
     float next() override;
 
     int draws = 0;

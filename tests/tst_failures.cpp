@@ -22,7 +22,7 @@ class FailingRandom : public formrt::RandomSource
 {
 public:
     explicit FailingRandom(int failAt) : m_failAt(failAt) { }
-    void seedFromClock() override { }
+    void seed(quint64) override { }
     float next() override
     {
         if (m_draws++ == m_failAt)

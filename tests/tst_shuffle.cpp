@@ -106,7 +106,7 @@ void tst_Shuffle::goldenDeal()
 void tst_Shuffle::anySequenceDealsAPermutation()
 {
     for (quint64 seed = 1; seed <= 200; ++seed) {
-        formrt::setRandomSource(std::make_unique<formrt::ClockSeededRandom>(seed * 7919));
+        formrt::setRandomSource(std::make_unique<formrt::PcgRandom>(seed * 7919));
         TestForm form;
         form.BuildBoard();
         QStringList dealt = form.items(1);
