@@ -36,6 +36,7 @@ private Q_SLOTS:
 
     void acceptedDrag();
     void rejectedDrag();
+    void dropReportsThePointInsideTheTarget();
     void releaseElsewhere_data();
     void releaseElsewhere();
     void pressElsewhereStartsNoDrag_data();
@@ -131,6 +132,32 @@ void tst_Drag::rejectedDrag()
     drag(centreOf(form->slotOf(8)), centreOf(form->Picture2(9)));
     QCOMPARE(BoardSnapshot(*form), before);
     QCOMPARE(form->dragOutline(), nullptr);
+}
+
+void tst_Drag::dropReportsThePointInsideTheTarget()
+{
+    // The DragDrop event gets the cell's index, the dragged slot and where the pointer was
+    // released, in twips from the cell's top left corner.
+    struct Drop
+    {
+        qint16 index;
+        const formrt::Control *source;
+        formrt::Twips x;
+        formrt::Twips y;
+    };
+    QList<Drop> drops;
+    form->Picture2.bindDragDrop(
+        [&drops](qint16 Index, formrt::Control &Source, formrt::Twips X, formrt::Twips Y) {
+            drops.append({ Index, &Source, X, Y });
+        });
+    formrt::PictureBox &slot = form->slotOf(3);
+    const QPoint cell = form->Picture2(17).widget()->pos();
+    drag(centreOf(slot), cell + QPoint(7, 11));
+    QCOMPARE(drops.size(), 1);
+    QCOMPARE(drops[0].index, qint16(17));
+    QCOMPARE(drops[0].source, &slot);
+    QCOMPARE(drops[0].x, 105.0f);
+    QCOMPARE(drops[0].y, 165.0f);
 }
 
 void tst_Drag::releaseElsewhere_data()
