@@ -30,6 +30,8 @@ private Q_SLOTS:
     void reset_data();
     void reset();
     void otherIndexDoesNothing();
+    void keysPressTheFocusedButton_data();
+    void keysPressTheFocusedButton();
     void resetsDealFromTheContinuingGenerator();
 
 private:
@@ -56,6 +58,35 @@ void tst_Reset::cleanup()
 {
     form.reset();
     random.reset();
+}
+
+void tst_Reset::keysPressTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("resets");
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 1;
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 1;
+    QTest::newRow("Enter on the keypad")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
+    QTest::newRow("Ctrl+Return is not a press")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+    QTest::newRow("a letter is not a press") << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0;
+}
+
+void tst_Reset::keysPressTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, resets);
+    QWidget *button = form->Command1(0).widget();
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
+    // Each reset deals anew with 29 draws and empties the text panel.
+    QCOMPARE(random->source().draws, 29 * (1 + resets));
+    QCOMPARE(form->Text1(0).Text().isEmpty(), resets > 0);
 }
 
 void tst_Reset::placePieces(int count)
