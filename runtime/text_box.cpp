@@ -4,12 +4,40 @@
 
 #include "runtime/control_host.h"
 
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 namespace formrt {
 
+namespace {
+
+    // The text box's widget. Its text can be selected and copied, but not dragged away: a press
+    // inside the selection starts a new selection there, as a press anywhere else does, instead
+    // of picking the selected text up.
+    class TextBoxWidget : public QPlainTextEdit
+    {
+    public:
+        using QPlainTextEdit::QPlainTextEdit;
+
+    protected:
+        void mousePressEvent(QMouseEvent *event) override
+        {
+            QTextCursor cursor = textCursor();
+            if (event->button() == Qt::LeftButton && cursor.hasSelection()) {
+                const int at = cursorForPosition(event->position().toPoint()).position();
+                if (at >= cursor.selectionStart() && at <= cursor.selectionEnd()) {
+                    cursor.clearSelection();
+                    setTextCursor(cursor);
+                }
+            }
+            QPlainTextEdit::mousePressEvent(event);
+        }
+    };
+
+} // namespace
+
 TextBox::TextBox(ControlHost &host, const ControlName &name)
-    : Control(host, new QPlainTextEdit(host.window()), name)
+    : Control(host, new TextBoxWidget(host.window()), name)
 {
     QPlainTextEdit *box = edit();
     box->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);

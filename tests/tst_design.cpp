@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void hiddenControlsStayHidden();
     void descriptionText();
     void textPanelIsReadOnly();
+    void textPanelTextIsNotDragged();
     void tabOrderAndFirstFocus();
     void onlyTheThreeHandlersAreBound();
     void formColourStaysOnTheForm();
@@ -225,6 +227,33 @@ void tst_Design::textPanelIsReadOnly()
     // The caret still moves: the panel takes the keyboard.
     QTest::keyClick(panel, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(panel->textCursor().position(), 1180);
+}
+
+void tst_Design::textPanelTextIsNotDragged()
+{
+    QPlainTextEdit *panel = panelOf(form->Text1(0));
+    QWidget *viewport = panel->viewport();
+    // The first word selected, as a double click selects it, is copied by Ctrl+C.
+    QTextCursor cursor(panel->document());
+    cursor.setPosition(3);
+    cursor.select(QTextCursor::WordUnderCursor);
+    panel->setTextCursor(cursor);
+    const QPoint word = panel->cursorRect(cursor).center() - QPoint(30, 0);
+    const QString selected = panel->textCursor().selectedText();
+    QCOMPARE(selected, QStringLiteral("Съвременните"));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(panel, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+
+    // Pressing on the selection and moving starts no drag of the text, which would leave the
+    // word selected or, once dropped, nothing: it selects afresh from the press.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, word);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(viewport, word + QPoint(10 * step, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, word + QPoint(80, 0));
+    QVERIFY(panel->textCursor().hasSelection());
+    QVERIFY(panel->textCursor().selectedText() != selected);
+    QCOMPARE(form->Text1(0).Text(), Description);
 }
 
 void tst_Design::tabOrderAndFirstFocus()
