@@ -37,6 +37,7 @@ namespace {
     const char *const DisplayName = "Mozaro";
     const char *const DesktopFileName = MOZARO_APP_ID;
     const char *const Version = MOZARO_VERSION;
+    const char *const FontResource = ":/fonts/LiberationSerif-Regular.ttf";
     const char *const IconResource = ":/mozaro.ico";
     const char *const PictureResource = ":/picture.jpg";
 
@@ -127,7 +128,7 @@ formrt::ApplicationSettings Mozaro::applicationSettings()
 {
     return { QString::fromLatin1(ProgramName), QString::fromLatin1(DisplayName),
         QString::fromLatin1(DesktopFileName), QString::fromLatin1(Version), QLocale::Bulgarian,
-        windowFont() };
+        windowFont(), { QString::fromLatin1(FontResource) } };
 }
 
 void Mozaro::setupUi(formrt::Form &form)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QList>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fontconfig/fontconfig.h>
 
 namespace formrt {
 
@@ -135,16 +138,78 @@ namespace {
 
     void substituteMissingFaces()
     {
-        static const bool done = [] {
-            for (const FaceSubstitute &face : FaceSubstitutes) {
-                if (!QFontDatabase::hasFamily(QString::fromLatin1(face.designed))) {
-                    QFont::insertSubstitution(
-                        QString::fromLatin1(face.designed), QString::fromLatin1(face.installed));
+        for (const FaceSubstitute &face : FaceSubstitutes) {
+            const QString designed = QString::fromLatin1(face.designed);
+            if (QFont::substitutes(designed).isEmpty() && !QFontDatabase::hasFamily(designed))
+                QFont::insertSubstitution(designed, QString::fromLatin1(face.installed));
+        }
+    }
+
+    // How text is rendered when the font configuration is the program's own: Debian's defaults
+    // (slight hinting, antialiasing, the default LCD filter), added where nothing else says.
+    // The desktop's settings that reach Qt from the X server (Xft resources, XSETTINGS) still
+    // come first.
+    constexpr char RenderingRules[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="pattern">
+    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
+    <edit name="antialias" mode="append"><bool>true</bool></edit>
+    <edit name="lcdfilter" mode="append"><const>lcddefault</const></edit>
+  </match>
+</fontconfig>
+)";
+
+    bool readableFontFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray tag = file.read(4);
+        return tag == QByteArray("\x00\x01\x00\x00", 4) || tag == "true" || tag == "OTTO";
+    }
+
+    // Makes a font configuration that holds nothing but the rendering rules and makes it the
+    // process's, when every one of the program's fonts can be read. Qt then adds the fonts to
+    // it from the program's resources. The system's configuration, its XML and its caches,
+    // are never read.
+    bool makeOwnFontConfiguration(const QStringList &fonts)
+    {
+        if (fonts.isEmpty())
+            return false;
+        for (const QString &font : fonts) {
+            if (!readableFontFile(font))
+                return false;
+        }
+        FcConfig *config = FcConfigCreate();
+        if (!config)
+            return false;
+        if (!FcConfigParseAndLoadFromMemory(
+                config, reinterpret_cast<const FcChar8 *>(RenderingRules), FcFalse)
+            || !FcConfigSetCurrent(config)) {
+            FcConfigDestroy(config);
+            return false;
+        }
+        // The process holds the configuration now.
+        FcConfigDestroy(config);
+        return true;
+    }
+
+    // Adds the program's fonts to Qt's font database. Should one of them fail after all, the
+    // system's configuration takes over again, and Qt reads its fonts afresh.
+    void addOwnFonts(const QStringList &fonts)
+    {
+        for (const QString &font : fonts) {
+            if (QFontDatabase::addApplicationFont(font) < 0) {
+                FcConfig *system = FcInitLoadConfigAndFonts();
+                if (system) {
+                    FcConfigSetCurrent(system);
+                    FcConfigDestroy(system);
                 }
+                QFontDatabase::removeAllApplicationFonts();
+                return;
             }
-            return true;
-        }();
-        Q_UNUSED(done);
+        }
     }
 
     // Qt's catalogue of its own texts in the program's language, from where Qt keeps its
@@ -207,6 +272,14 @@ void configureApplication(const ApplicationSettings &settings)
     QCoreApplication::setApplicationVersion(settings.version);
     translateQtTexts(settings.language);
     useClassicStyle();
+    // Qt reads its font configuration the first time it needs a font, which is after this.
+    static const bool ownFonts = makeOwnFontConfiguration(settings.fonts);
+    static const bool added = [] {
+        if (ownFonts)
+            addOwnFonts(applicationSettings().fonts);
+        return true;
+    }();
+    Q_UNUSED(added);
     substituteMissingFaces();
     QApplication::setFont(laidOutFont(settings.font));
 }

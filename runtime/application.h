@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,6 +32,12 @@ struct ApplicationSettings
     // The font of the program's forms, in points; Qt's own windows (tooltips, menus, message
     // boxes) show in it too.
     QFont font;
+    // Font files that the program carries (resource paths). When each of them can be read, the
+    // application's text uses these fonts alone, laid out the same on every machine, and Qt's
+    // font configuration is made from them instead of read from the system's; otherwise the
+    // system's fonts serve, with the faces forms are commonly designed with replaced by
+    // installed faces of the same metrics.
+    QStringList fonts;
 };
 
 // Starts the application on the window system and applies the settings. Without a display to

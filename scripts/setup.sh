@@ -17,7 +17,7 @@ play=(
 )
 test=(
     libx11-dev libxcb1-dev
-    xvfb xauth xdotool x11-utils openbox
+    xvfb xauth xdotool x11-utils openbox fonts-dejavu-core
     desktop-file-utils appstream man-db groff-base file dpkg-dev binutils
 )
 ci=(

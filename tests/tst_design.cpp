@@ -57,6 +57,7 @@ private Q_SLOTS:
 
     void theWindow();
     void theFont();
+    void textFitsAsDesigned();
     void controls_data();
     void controls();
     void hiddenControlsStayHidden();
@@ -118,6 +119,33 @@ void tst_Design::theFont()
     // Every control shows in the window's font.
     QCOMPARE(QFontInfo(form->Text1(0).widget()->font()).family(), resolved.family());
     QCOMPARE(form->Command1(0).widget()->font().pixelSize(), 16);
+}
+
+void tst_Design::textFitsAsDesigned()
+{
+    // The captions fit inside their controls: the button's within its bevel.
+    const auto fits = [](const QWidget *widget, const QString &caption, int margin) {
+        return QFontMetrics(widget->font()).horizontalAdvance(caption)
+            <= widget->width() - 2 * margin;
+    };
+    QVERIFY(fits(form->Command1(0).widget(), form->Command1(0).Caption(), 3));
+    QVERIFY(fits(form->Label1(0).widget(), form->Label1(0).Caption(), 0));
+    // The text panel shows six lines of the description: six baselines inside it, with their
+    // letters above them.
+    QPlainTextEdit *panel = panelOf(form->Text1(0));
+    const int visible = panel->viewport()->height();
+    int shown = 0;
+    for (QTextBlock block = panel->document()->firstBlock(); block.isValid();
+         block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextCursor start(block);
+            start.setPosition(block.position() + layout->lineAt(i).textStart());
+            const qreal baseline = panel->cursorRect(start).top() + layout->lineAt(i).ascent();
+            shown += baseline <= visible;
+        }
+    }
+    QCOMPARE(shown, 6);
 }
 
 void tst_Design::controls_data()

@@ -16,3 +16,8 @@ set(MOZARO_EXPECTED_FILES
     share/man/man6/mozaro.6.gz
     share/metainfo/${MOZARO_APP_ID}.metainfo.xml
 )
+# The licence of the font the program carries, when it carries one.
+if(FONT_LICENCE)
+    list(APPEND MOZARO_EXPECTED_FILES share/doc/mozaro/LiberationSerif.copyright)
+    list(SORT MOZARO_EXPECTED_FILES)
+endif()
