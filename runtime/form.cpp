@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -107,11 +108,24 @@ void Form::Show()
     applyTabOrder();
     if (!m_shown) {
         m_shown = true;
-        // The client area is centred; the window system puts its frame around it.
+        // The client area is centred on the screen's free area; the window system puts its frame
+        // around it. A window larger than that area keeps its frame's top left corner, and so
+        // its title bar, inside it instead: the window's position then names its frame's.
         if (const QScreen *screen = m_window->screen()) {
+            const QRect available = screen->availableGeometry();
             QRect client(QPoint(), m_window->size());
-            client.moveCenter(screen->availableGeometry().center());
-            m_window->setGeometry(client);
+            client.moveCenter(available.center());
+            if (client.left() < available.left() || client.top() < available.top()) {
+                // The frame's margins, as far as the window system knows them before the window
+                // is first mapped.
+                m_window->winId();
+                const QMargins frame = m_window->windowHandle()->frameMargins();
+                m_window->move(client.left() < available.left() ? available.left()
+                                                                : client.left() - frame.left(),
+                    client.top() < available.top() ? available.top() : client.top() - frame.top());
+            } else {
+                m_window->setGeometry(client);
+            }
         }
         for (Control *control : tabOrder()) {
             QWidget *widget = control->widget();

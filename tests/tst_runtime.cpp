@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void cleanup() { form.reset(); }
 
     void lengthsReadBackAsWritten();
+    void windowOpensOnTheScreen_data();
+    void windowOpensOnTheScreen();
     void loadCopiesElementZero();
     void controlArrayErrors_data();
     void controlArrayErrors();
@@ -100,6 +103,36 @@ private Q_SLOTS:
 private:
     std::unique_ptr<SmallForm> form;
 };
+
+void tst_Runtime::windowOpensOnTheScreen_data()
+{
+    // In pixels: the screen's free area, and how much wider and higher the window is.
+    QTest::addColumn<int>("extraWidth");
+    QTest::addColumn<int>("extraHeight");
+    QTest::newRow("smaller than the screen: centred") << -300 << -200;
+    QTest::newRow("wider than the screen") << 200 << -200;
+    QTest::newRow("higher than the screen") << -300 << 100;
+    QTest::newRow("larger both ways") << 200 << 100;
+}
+
+void tst_Runtime::windowOpensOnTheScreen()
+{
+    QFETCH(int, extraWidth);
+    QFETCH(int, extraHeight);
+    const QRect available = form->window()->screen()->availableGeometry();
+    const QSize size = available.size() + QSize(extraWidth, extraHeight);
+    form->SetClientSize(formrt::toTwips(size.width()), formrt::toTwips(size.height()));
+    form->Show();
+    const QRect frame = form->window()->frameGeometry();
+    QVERIFY2(frame.left() >= available.left() && frame.top() >= available.top(),
+        qPrintable(QStringLiteral("frame at %1, %2").arg(frame.left()).arg(frame.top())));
+    // Each way it fits, the window is centred.
+    const QPoint offCentre = form->window()->geometry().center() - available.center();
+    if (extraWidth < 0)
+        QVERIFY(std::abs(offCentre.x()) <= 1);
+    if (extraHeight < 0)
+        QVERIFY(std::abs(offCentre.y()) <= 1);
+}
 
 void tst_Runtime::lengthsReadBackAsWritten()
 {
