@@ -26,6 +26,8 @@ namespace {
 
     // The form's top-level widget. It paints the form's colour on its own background only: set
     // in its palette, the colour would pass to every control, down to a text box's scroll bar.
+    // Its size is fixed, so it turns down being maximised or made full-screen, which a window
+    // manager may offer all the same, and stays as it is.
     class FormWindow : public QWidget
     {
     public:
@@ -47,6 +49,14 @@ namespace {
         {
             if (m_backColor.isValid())
                 QPainter(this).fillRect(event->rect(), m_backColor);
+        }
+
+        void changeEvent(QEvent *event) override
+        {
+            QWidget::changeEvent(event);
+            constexpr Qt::WindowStates Refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+            if (event->type() == QEvent::WindowStateChange && (windowState() & Refused))
+                setWindowState(windowState() & ~Refused);
         }
 
     private:

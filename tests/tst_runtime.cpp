@@ -85,6 +85,7 @@ private Q_SLOTS:
     void lengthsReadBackAsWritten();
     void windowOpensOnTheScreen_data();
     void windowOpensOnTheScreen();
+    void windowStaysItsSize();
     void loadCopiesElementZero();
     void controlArrayErrors_data();
     void controlArrayErrors();
@@ -132,6 +133,25 @@ void tst_Runtime::windowOpensOnTheScreen()
         QVERIFY(std::abs(offCentre.x()) <= 1);
     if (extraHeight < 0)
         QVERIFY(std::abs(offCentre.y()) <= 1);
+}
+
+void tst_Runtime::windowStaysItsSize()
+{
+    form->SetClientSize(3000, 2000);
+    form->Show();
+    QWidget *window = form->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect before = window->geometry();
+    // Asked to fill the screen, as a window manager's menu or a key of the desktop would, the
+    // window stays as it was; it can still be minimised.
+    for (const Qt::WindowState state : { Qt::WindowFullScreen, Qt::WindowMaximized }) {
+        window->windowHandle()->setWindowState(state);
+        QCoreApplication::processEvents();
+        QCOMPARE(window->windowState(), Qt::WindowNoState);
+        QCOMPARE(window->geometry(), before);
+    }
+    window->showMinimized();
+    QCOMPARE(window->windowState(), Qt::WindowMinimized);
 }
 
 void tst_Runtime::lengthsReadBackAsWritten()
