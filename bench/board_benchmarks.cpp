@@ -146,16 +146,14 @@ public:
             if (form->Picture3(j).Visible())
                 return false;
         }
-        return form->Text1(0).Text() == QStringLiteral("Правилно подреден пъзел!");
+        return form->Text1(0).Text() == SuccessText;
     }
 
     bool dealt() const
     {
         QStringList tags = form->trayTags();
         tags.sort();
-        QStringList expected;
-        for (int i = 0; i < Pieces; ++i)
-            expected << QString::number(i);
+        QStringList expected = piecesInOrder();
         expected.sort();
         return tags == expected && form->Picture2.count() == Pieces
             && form->Text1(0).Text().isEmpty();

@@ -37,6 +37,14 @@ QStringList TestForm::items(qint16 list) const
     return texts;
 }
 
+QStringList piecesInOrder()
+{
+    QStringList texts;
+    for (int i = 0; i < 30; ++i)
+        texts << QString::number(i);
+    return texts;
+}
+
 float ScriptedRandom::next()
 {
     const int at = draws++;

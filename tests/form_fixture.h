@@ -79,6 +79,12 @@ public:
     QStringList messages;
 };
 
+// The text the panel shows once every piece is in place.
+inline const QString SuccessText = QStringLiteral("Правилно подреден пъзел!");
+
+// The piece texts "0" to "29" in order.
+QStringList piecesInOrder();
+
 // The embedded puzzle picture, and the 50 × 50 pixel tile of piece n in it.
 QImage puzzlePicture();
 QImage pieceTile(int piece);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString SuccessText = QStringLiteral("Правилно подреден пъзел!");
-
 // The run's length and seed: MOZARO_LONGRUN_STEPS and MOZARO_LONGRUN_SEED set them for a soak
 // by hand; a failure names the seed that reproduces it.
 int stepsToRun()

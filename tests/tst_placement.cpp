@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString SuccessText = QStringLiteral("Правилно подреден пъзел!");
-
 } // namespace
 
 // Drops through the board cells' DragDrop event, as a release over a cell raises it.

@@ -6,18 +6,6 @@
 
 #include <memory>
 
-namespace {
-
-QStringList inOrder()
-{
-    QStringList texts;
-    for (int i = 0; i < 30; ++i)
-        texts << QString::number(i);
-    return texts;
-}
-
-} // namespace
-
 // The clear button: everything back to the tray, a new deal, an empty text panel.
 class tst_Reset : public QObject
 {
@@ -51,7 +39,7 @@ void tst_Reset::init()
     form = std::make_unique<TestForm>();
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form->window()));
-    QCOMPARE(form->trayTags(), inOrder());
+    QCOMPARE(form->trayTags(), piecesInOrder());
 }
 
 void tst_Reset::cleanup()
@@ -112,7 +100,7 @@ void tst_Reset::reset()
     QFETCH(int, placed);
     placePieces(placed);
     if (placed == 30)
-        QCOMPARE(form->Text1(0).Text(), QStringLiteral("Правилно подреден пъзел!"));
+        QCOMPARE(form->Text1(0).Text(), SuccessText);
     // A mark in a cell that no drop made: a reset must not leave it either.
     form->Picture2(5).PaintPicture(form->Picture1.Picture(), 0, 0);
 
@@ -154,7 +142,7 @@ void tst_Reset::resetsDealFromTheContinuingGenerator()
     QCOMPARE(random->source().draws, 87);
     QCOMPARE(random->source().seeds, 1);
     // The third deal has only r = 0 left: the pieces in order again.
-    QCOMPARE(form->items(1), inOrder());
+    QCOMPARE(form->items(1), piecesInOrder());
 }
 
 QTEST_MAIN(tst_Reset)

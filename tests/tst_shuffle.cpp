@@ -11,14 +11,6 @@
 
 namespace {
 
-QStringList pieceTexts()
-{
-    QStringList texts;
-    for (int i = 0; i < 30; ++i)
-        texts << QString::number(i);
-    return texts;
-}
-
 // The deal for draws that take the first item of the pool except at one draw, where r is given.
 QStringList dealWithOneDraw(int draw, float r)
 {
@@ -78,7 +70,7 @@ void tst_Shuffle::drawPicksPosition()
     const QStringList dealt = dealWithOneDraw(draw, r);
     QCOMPARE(dealt.at(draw), picked);
     // The pool stays in order around the picked item, and the last item comes without a draw.
-    QStringList expected = pieceTexts();
+    QStringList expected = piecesInOrder();
     expected.removeOne(picked);
     expected.insert(draw, picked);
     QCOMPARE(dealt, expected);
@@ -112,7 +104,7 @@ void tst_Shuffle::anySequenceDealsAPermutation()
         QStringList dealt = form.items(1);
         QCOMPARE(form.List2(0).ListCount(), qint16(0));
         std::sort(dealt.begin(), dealt.end());
-        QStringList all = pieceTexts();
+        QStringList all = piecesInOrder();
         std::sort(all.begin(), all.end());
         QCOMPARE(dealt, all);
     }
@@ -126,7 +118,7 @@ void tst_Shuffle::secondDealReplacesTheFirst()
     ScriptedRandomScope random(values);
     TestForm form;
     form.BuildBoard();
-    QCOMPARE(form.items(1), pieceTexts());
+    QCOMPARE(form.items(1), piecesInOrder());
     form.ResetBoard();
     QCOMPARE(random.source().draws, 58);
     const QStringList second = form.items(1);
