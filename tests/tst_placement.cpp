@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-} // namespace
-
 // Drops through the board cells' DragDrop event, as a release over a cell raises it.
 class tst_Placement : public QObject
 {
