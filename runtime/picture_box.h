@@ -27,7 +27,9 @@ inline constexpr std::nullopt_t Omitted = std::nullopt;
 // A picture box: a sunken frame two pixels wide around a drawing area. The drawing area shows
 // the box's Picture and, over it, a persistent canvas that PaintPicture draws into and Cls
 // clears. What is painted stays until then, across repaints and also when painted before the
-// window is first shown.
+// window is first shown. The box takes the focus from the keyboard alone (Tab, Shift+Tab, and
+// the arrow keys, which lead to the nearest shown element of its array that way), and marks
+// it with a dotted rectangle inside the frame.
 class PictureBox : public Control
 {
 public:
@@ -51,6 +53,9 @@ public:
     // most MaxCanvasPixels to the right and down; beyond that it is cut off.
     QImage canvas() const;
     static constexpr int MaxCanvasPixels = 8192;
+
+    // Whether the box has the focus and shows its mark: it came from the keyboard.
+    bool showsFocus() const;
 
     void copySettingsFrom(const Control &model) override;
 
