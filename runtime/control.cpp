@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/control.h"
 
+#include "runtime/accessibility.h"
 #include "runtime/control_array.h"
 #include "runtime/form.h"
 
@@ -90,6 +91,16 @@ void Control::SetToolTipText(const QString &text)
     m_widget->setToolTip(text);
 }
 
+QString Control::AccessibleName() const
+{
+    return accessibleNamePattern(m_widget);
+}
+
+void Control::SetAccessibleName(const QString &name)
+{
+    setAccessibleNamePattern(m_widget, name);
+}
+
 QColor Control::BackColor() const
 {
     return m_widget->palette().color(m_widget->backgroundRole());
@@ -120,6 +131,7 @@ void Control::copySettingsFrom(const Control &model)
     m_tag = model.m_tag;
     m_dragAutomatic = model.m_dragAutomatic;
     SetToolTipText(model.ToolTipText());
+    SetAccessibleName(model.AccessibleName());
     if (model.m_widget->autoFillBackground())
         SetBackColor(model.BackColor());
     m_tabIndex = model.m_tabIndex;

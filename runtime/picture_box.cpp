@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/picture_box.h"
 
+#include "runtime/accessibility.h"
 #include "runtime/form.h"
 #include "runtime/keyboard_navigation.h"
 #include "runtime/runtime_error.h"
@@ -71,6 +72,7 @@ public:
         setContentsMargins(2, 2, 2, 2);
         setBackgroundRole(QPalette::Button);
         setFocusPolicy(Qt::TabFocus);
+        setAccessibleRole(this, QAccessible::Graphic);
     }
 
     void setBox(const PictureBox *box) { m_box = box; }
@@ -198,6 +200,20 @@ bool PictureBox::showsFocus() const
     return static_cast<const PictureBoxWidget *>(widget())->showsFocus();
 }
 
+void PictureBox::SetAccessibleDescription(const QString &blank, const QString &painted)
+{
+    m_blankDescription = blank;
+    m_paintedDescription = painted;
+    describePainting();
+}
+
+void PictureBox::describePainting()
+{
+    const QString &description = m_canvas.isNull() ? m_blankDescription : m_paintedDescription;
+    if (widget()->accessibleDescription() != description)
+        widget()->setAccessibleDescription(description);
+}
+
 void PictureBox::SetPicture(const formrt::Picture &picture)
 {
     m_picture = picture;
@@ -259,12 +275,14 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
             painter.drawImage(painted.topLeft(), image, inside);
     }
     widget()->update();
+    describePainting();
 }
 
 void PictureBox::Cls()
 {
     m_canvas = QImage();
     widget()->update();
+    describePainting();
 }
 
 QImage PictureBox::canvas() const
@@ -282,7 +300,9 @@ QSize PictureBox::canvasSize() const
 void PictureBox::copySettingsFrom(const Control &model)
 {
     Control::copySettingsFrom(model);
-    m_picture = static_cast<const PictureBox &>(model).m_picture;
+    const auto &box = static_cast<const PictureBox &>(model);
+    m_picture = box.m_picture;
+    SetAccessibleDescription(box.m_blankDescription, box.m_paintedDescription);
 }
 
 void PictureBox::sizeChanged()

@@ -57,6 +57,10 @@ public:
     // Whether the box has the focus and shows its mark: it came from the keyboard.
     bool showsFocus() const;
 
+    // What a screen reader says of the box after its name: blank while nothing is painted in
+    // the drawing area, painted from the first painting until Cls.
+    void SetAccessibleDescription(const QString &blank, const QString &painted);
+
     void copySettingsFrom(const Control &model) override;
 
 protected:
@@ -65,8 +69,11 @@ protected:
 private:
     friend class PictureBoxWidget;
     QSize canvasSize() const;
+    void describePainting();
 
     formrt::Picture m_picture;
+    QString m_blankDescription;
+    QString m_paintedDescription;
     // Made on the first painting, so that a box never painted holds no pixels.
     QImage m_canvas;
 };
