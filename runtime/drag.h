@@ -3,50 +3,77 @@
 #ifndef MOZARO_DRAG_H
 #define MOZARO_DRAG_H
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+
+#include <memory>
 
 class QMouseEvent;
 class QWidget;
 
 namespace formrt {
 
-class Control;
-class Form;
+// What a drag asks of the window it runs in: which widgets a press picks up, and what a drop
+// means there. The drag itself knows only widgets and the pointer.
+class DragSite
+{
+public:
+    virtual ~DragSite() = default;
+    // Whether a left press on the widget picks it up.
+    virtual bool canDrag(const QWidget &widget) const = 0;
+    // The left button was let go with source dragged to a point of the window, in pixels. The
+    // drag is already over when this runs, so whatever it does, no drag is left behind.
+    virtual void drop(QWidget &source, QPoint point) = 0;
+};
 
-// The automatic drag of a control. Pressing the left button on a visible control whose drag is
-// automatic starts it: an outline of the control's size follows the mouse, offset by where the
-// control was pressed, while the control itself stays in place. Releasing the button ends it:
-// over a control of an array with a DragDrop handler, that event is raised with the control's
-// index, the dragged control and the point in twips inside the target; anywhere else nothing
-// happens. The drag lives inside the form's window, on its mouse events.
+// The automatic drag of a control. Pressing the left button on a widget that the site lets be
+// dragged starts it: an outline of the widget's size follows the pointer, offset by where the
+// widget was pressed, while the widget itself stays in place. Letting the left button go over
+// the window drops the widget at the pointer, whichever widget the release is delivered to. The
+// drag lives inside the window, on the pointer's events as the window system hands them to the
+// windows, and while it lasts it sees every event of the application, so that it always ends:
+// another press, a move with the left button up, a release in another window, a popup, the
+// window losing the focus or hidden or minimised, the dragged widget hidden or destroyed, and
+// Escape each cancel it. A cancelled drag drops nothing and takes its outline away.
 class Drag : public QObject
 {
 public:
-    explicit Drag(Form &form);
+    Drag(QWidget *window, std::unique_ptr<DragSite> site);
     ~Drag() override;
 
-    // Lets the drag see the mouse events of a control's widget.
+    // Lets a press on the widget start a drag.
     void watch(QWidget *widget);
 
     bool active() const { return m_source != nullptr; }
     const QWidget *outline() const;
 
+    // Ends the drag in progress, if any, without a drop.
+    void cancel();
+
 protected:
+    // The presses of the watched widgets, which start a drag.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool start(QWidget *widget, const QMouseEvent &event);
-    void follow(const QMouseEvent &event);
-    void finish(const QMouseEvent &event);
-    void cancel();
-    QPoint windowPosition(const QWidget *widget, const QMouseEvent &event) const;
+    class Tracker;
 
-    Form &m_form;
+    bool start(QWidget *widget, const QMouseEvent &event);
+    // Every event of the application while the drag lasts; true when the drag takes it.
+    bool track(QObject *receiver, QEvent *event);
+    void trackMouse(bool inWindow, const QMouseEvent &event);
+    void follow(QPoint point);
+    void drop(QPoint point);
+    void end();
+
+    QWidget *m_window;
+    std::unique_ptr<DragSite> m_site;
+    std::unique_ptr<Tracker> m_tracker;
     QPointer<QWidget> m_source;
     QPointer<QWidget> m_outline;
     QPoint m_pressOffset;
+    QMetaObject::Connection m_sourceDestroyed;
 };
 
 } // namespace formrt

@@ -5,6 +5,7 @@
 #include "runtime/accessibility.h"
 #include "runtime/control.h"
 #include "runtime/drag.h"
+#include "runtime/form_drag_site.h"
 #include "runtime/runtime_error.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ namespace {
 Form::Form()
     : m_window(new QWidget(nullptr,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
-      m_drag(std::make_unique<Drag>(*this))
+      m_drag(std::make_unique<Drag>(m_window, std::make_unique<FormDragSite>(*this)))
 {
     useClassicStyle();
     m_window->setAttribute(Qt::WA_QuitOnClose);
@@ -150,6 +151,10 @@ void Form::Show()
 
 void Form::dispatch(const QString &handlerName, const std::function<void()> &handler)
 {
+    // A handler may change any control, the dragged one and those under the pointer included,
+    // so a drag in progress ends without a drop before one runs.
+    if (m_dispatchDepth == 0)
+        m_drag->cancel();
     ++m_dispatchDepth;
     try {
         handler();

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -30,7 +32,7 @@ class tst_Drag : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup() { form.reset(); }
+    void cleanup();
 
     void acceptedDrag();
     void rejectedDrag();
@@ -41,10 +43,21 @@ private Q_SLOTS:
     void outlineFollowsThePointer();
     void hiddenSlotIsNeverDragged();
     void dropsFromOtherProgramsChangeNothing();
+    void dragEnds_data();
+    void dragEnds();
+    void pressDuringDragStartsAfresh();
+    void menuWithRightButtonHeldLeavesNoDrag();
+    void resetDuringDragEndsIt();
+    void escapeCancelsTheDrag();
 
 private:
     // Presses at one point of the window, moves in steps and releases at another.
     void drag(QPoint from, QPoint to);
+    // Presses on a control and moves over a point; says where the outline is if it is not
+    // there, offset by the press point.
+    QString pickUp(const formrt::Control &control, QPoint over);
+    // No drag is in progress and no outline is on the screen.
+    bool noDrag() const;
     QWidget *window() const { return form->window(); }
     // The mouse goes through the window system's entry, as the pointer's events do.
     QWindow *screenWindow() const { return form->window()->windowHandle(); }
@@ -59,12 +72,48 @@ void tst_Drag::init()
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
 
+void tst_Drag::cleanup()
+{
+    // A test that failed half-way through a drag lets go of the buttons it held.
+    for (const Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton }) {
+        if (QTestPrivate::qtestMouseButtons & button)
+            QTest::mouseRelease(screenWindow(), button, {}, QPoint(300, 288));
+    }
+    form.reset();
+}
+
 void tst_Drag::drag(QPoint from, QPoint to)
 {
     QTest::mousePress(screenWindow(), Qt::LeftButton, {}, from);
     QTest::mouseMove(screenWindow(), from + (to - from) / 2);
     QTest::mouseMove(screenWindow(), to);
     QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, to);
+}
+
+QString tst_Drag::pickUp(const formrt::Control &control, QPoint over)
+{
+    const QPoint press = centreOf(control);
+    const QPoint offset = press - control.widget()->pos();
+    QTest::mousePress(screenWindow(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(screenWindow(), (press + over) / 2);
+    QTest::mouseMove(screenWindow(), over);
+    const QWidget *outline = form->dragOutline();
+    if (!outline)
+        return QStringLiteral("no drag");
+    const QRect expected(over - offset, control.widget()->size());
+    if (outline->geometry() == expected)
+        return QString();
+    return QStringLiteral("outline at %1, %2 instead of %3, %4")
+        .arg(outline->x())
+        .arg(outline->y())
+        .arg(expected.x())
+        .arg(expected.y());
+}
+
+bool tst_Drag::noDrag() const
+{
+    const auto *outline = window()->findChild<const QWidget *>(QStringLiteral("dragOutline"));
+    return !form->dragOutline() && (!outline || outline->isHidden());
 }
 
 void tst_Drag::acceptedDrag()
@@ -200,6 +249,224 @@ void tst_Drag::dropsFromOtherProgramsChangeNothing()
     QCOMPARE(BoardSnapshot(*form), before);
     QCOMPARE(panel->toPlainText(), shown);
     QCOMPARE(form->dragOutline(), nullptr);
+}
+
+namespace {
+
+// What ends a drag in progress.
+enum class Interruption {
+    SecondButton,
+    LeftFoundUp,
+    ReleaseInAnotherWindow,
+    Popup,
+    FocusLeaves,
+    WindowHidden,
+    WindowMinimised,
+    SourceHidden,
+    SourceUnloaded,
+};
+
+} // namespace
+
+void tst_Drag::dragEnds_data()
+{
+    QTest::addColumn<Interruption>("interruption");
+    QTest::newRow("a second button is pressed") << Interruption::SecondButton;
+    QTest::newRow("a move comes with the left button up") << Interruption::LeftFoundUp;
+    QTest::newRow("the release goes to another window") << Interruption::ReleaseInAnotherWindow;
+    QTest::newRow("a popup menu opens and closes") << Interruption::Popup;
+    QTest::newRow("another window takes the focus") << Interruption::FocusLeaves;
+    QTest::newRow("the window is hidden and shown again") << Interruption::WindowHidden;
+    QTest::newRow("the window is minimised and restored") << Interruption::WindowMinimised;
+    QTest::newRow("the dragged slot is hidden") << Interruption::SourceHidden;
+    QTest::newRow("the dragged control is unloaded") << Interruption::SourceUnloaded;
+}
+
+void tst_Drag::dragEnds()
+{
+    // Each way of losing the pointer, with the outline over the piece's own cell: the drag ends
+    // at once, the release that may follow there drops nothing, and the next drag works.
+    QFETCH(Interruption, interruption);
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    const int piece = 13;
+    formrt::PictureBox &slot = form->slotOf(piece);
+    const QPoint cell = centreOf(form->Picture2(piece));
+    const QPoint elsewhere(300, 288);
+    QWidget other;
+    other.setGeometry(700, 0, 100, 100);
+    bool leftHeld = true;
+    bool rightHeld = false;
+    if (interruption == Interruption::SourceUnloaded) {
+        // A loaded element that drags by itself, moved over another cell.
+        form->Picture2(5).SetDragAutomatic(true);
+        QCOMPARE(pickUp(form->Picture2(5), cell), QString());
+        form->Picture2.Unload(5);
+        form->Picture2.Load(5);
+    } else {
+        QCOMPARE(pickUp(slot, cell), QString());
+    }
+    switch (interruption) {
+    case Interruption::SecondButton:
+        QTest::mousePress(screenWindow(), Qt::RightButton, {}, cell);
+        rightHeld = true;
+        break;
+    case Interruption::LeftFoundUp:
+        // Its release went to another program: the next move comes with no button held.
+        qt_handleMouseEvent(screenWindow(), cell + QPoint(1, 1),
+            screenWindow()->mapToGlobal(cell + QPoint(1, 1)), Qt::NoButton, Qt::NoButton,
+            QEvent::MouseMove, {}, ++QTest::lastMouseTimestamp);
+        break;
+    case Interruption::ReleaseInAnotherWindow:
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+        leftHeld = false;
+        break;
+    case Interruption::Popup: {
+        QMenu menu(window());
+        menu.addAction(QStringLiteral("Копирай"));
+        menu.popup(window()->mapToGlobal(elsewhere));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY(noDrag());
+        menu.close();
+        break;
+    }
+    case Interruption::FocusLeaves:
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(noDrag());
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        break;
+    case Interruption::WindowHidden:
+        window()->hide();
+        QVERIFY(noDrag());
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        break;
+    case Interruption::WindowMinimised:
+        window()->showMinimized();
+        QTRY_VERIFY(window()->isMinimized());
+        QVERIFY(noDrag());
+        window()->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        break;
+    case Interruption::SourceHidden:
+        slot.SetVisible(false);
+        break;
+    case Interruption::SourceUnloaded:
+        break;
+    }
+    QVERIFY(noDrag());
+
+    const BoardSnapshot interrupted(*form);
+    QTest::mouseMove(screenWindow(), cell + QPoint(3, 3));
+    if (leftHeld)
+        QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, cell);
+    if (rightHeld)
+        QTest::mouseRelease(screenWindow(), Qt::RightButton, {}, cell);
+    QVERIFY(noDrag());
+    QCOMPARE(BoardSnapshot(*form), interrupted);
+
+    // The next press starts afresh.
+    formrt::PictureBox &next = form->slotOf(slot.Visible() ? piece : piece + 1);
+    drag(centreOf(next), centreOf(form->Picture2(next.Tag().toShort())));
+    QVERIFY(!next.Visible());
+    QVERIFY(noDrag());
+}
+
+void tst_Drag::pressDuringDragStartsAfresh()
+{
+    // A left press while a drag lasts, as when its release never came: the old drag ends and
+    // the press picks up the slot under it.
+    formrt::PictureBox &first = form->slotOf(4);
+    formrt::PictureBox &second = form->slotOf(17);
+    QCOMPARE(pickUp(first, centreOf(form->Picture2(4))), QString());
+    QCOMPARE(pickUp(second, centreOf(form->Picture2(17))), QString());
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, centreOf(form->Picture2(17)));
+    QVERIFY(first.Visible());
+    QVERIFY(!second.Visible());
+    QVERIFY(noDrag());
+}
+
+void tst_Drag::menuWithRightButtonHeldLeavesNoDrag()
+{
+    // The right button opens the text panel's context menu; a left click elsewhere closes it
+    // while the right button is still held; then slot 19 is dragged with the left button.
+    const QPoint elsewhere(300, 288);
+    bool menuSeen = false;
+    // The menu may run its own event loop inside the press.
+    QTimer::singleShot(0, this, [&] {
+        menuSeen = QApplication::activePopupWidget() != nullptr;
+        QTest::mouseMove(screenWindow(), elsewhere);
+        QTest::mousePress(screenWindow(), Qt::LeftButton, {}, elsewhere);
+        QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, elsewhere);
+    });
+    QTest::mousePress(screenWindow(), Qt::RightButton, {}, centreOf(form->Text1(0)));
+    QTRY_VERIFY(menuSeen);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    formrt::PictureBox &slot = form->Picture3(19);
+    const QPoint wrongCell = centreOf(form->Picture2(slot.Tag() == u"12" ? 11 : 12));
+    QCOMPARE(pickUp(slot, wrongCell), QString());
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, wrongCell);
+    QVERIFY(noDrag());
+    QTest::mouseRelease(screenWindow(), Qt::RightButton, {}, wrongCell);
+    QVERIFY(slot.Visible());
+
+    // A correct drop is taken, and a click on the clear button deals anew.
+    drag(centreOf(slot), centreOf(form->Picture2(slot.Tag().toShort())));
+    QVERIFY(!slot.Visible());
+    QVERIFY(noDrag());
+    QTest::mouseClick(screenWindow(), Qt::LeftButton, {}, centreOf(form->Command1(0)));
+    QVERIFY(slot.Visible());
+}
+
+void tst_Drag::resetDuringDragEndsIt()
+{
+    // Space on the focused clear button deals anew while a slot is dragged: the drag ends
+    // before the board is rebuilt, and the release over the slot's new piece's cell drops
+    // nothing.
+    formrt::PictureBox &slot = form->Picture3(0);
+    QCOMPARE(pickUp(slot, QPoint(300, 288)), QString());
+    form->Command1(0).widget()->setFocus();
+    QTest::keyClick(screenWindow(), Qt::Key_Space);
+    QVERIFY(noDrag());
+    const BoardSnapshot dealt(*form);
+    const QPoint newCell = centreOf(form->Picture2(slot.Tag().toShort()));
+    QTest::mouseMove(screenWindow(), newCell);
+    QVERIFY(noDrag());
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, newCell);
+    QCOMPARE(BoardSnapshot(*form), dealt);
+    QVERIFY(slot.Visible());
+    // A drag started after the deal shows its outline over the new cells.
+    const int piece = slot.Tag().toInt();
+    QCOMPARE(pickUp(slot, newCell), QString());
+    const QImage shot = window()->grab().toImage();
+    const QPoint frame = form->dragOutline()->geometry().topLeft() + QPoint(0, 20);
+    // The frame's pattern fills one of two neighbouring pixels.
+    const QColor left(shot.pixel(frame));
+    const QColor right(shot.pixel(frame + QPoint(1, 0)));
+    QVERIFY2(left == QColor(Qt::darkGray) || right == QColor(Qt::darkGray),
+        qPrintable(left.name() + u' ' + right.name()));
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, newCell);
+    QVERIFY(!form->slotOf(piece).Visible());
+}
+
+void tst_Drag::escapeCancelsTheDrag()
+{
+    formrt::PictureBox &slot = form->slotOf(26);
+    const QPoint cell = centreOf(form->Picture2(26));
+    QCOMPARE(pickUp(slot, cell), QString());
+    QTest::keyClick(screenWindow(), Qt::Key_Escape);
+    QVERIFY(noDrag());
+    const BoardSnapshot cancelled(*form);
+    QTest::mouseMove(screenWindow(), cell + QPoint(2, 0));
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, cell);
+    QVERIFY(noDrag());
+    QVERIFY(slot.Visible());
+    QCOMPARE(BoardSnapshot(*form), cancelled);
 }
 
 QTEST_MAIN(tst_Drag)
