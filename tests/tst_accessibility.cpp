@@ -114,6 +114,7 @@ private Q_SLOTS:
     void windowListsTheSlotsCellsAndButton();
     void dropAndNewDealAreReflected();
     void keyboardFocusIsReported();
+    void keyboardDropIsReflected();
     void successTextIsAnnounced();
 
 private:
@@ -244,6 +245,41 @@ void tst_Accessibility::keyboardFocusIsReported()
     formrt::PictureBox &next = form->Picture3(8);
     QVERIFY(state(next).focused);
     QVERIFY(!state(slot).focused);
+    QVERIFY(sawEvent(QAccessible::Focus, next.widget()));
+}
+
+void tst_Accessibility::keyboardDropIsReflected()
+{
+    QApplication::setActiveWindow(form->window());
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    // Slot 5 stands in the left tray's top row: the pick-up puts the focus on cell 0, a screen
+    // reader's way of telling where the piece is held.
+    formrt::PictureBox &slot = form->Picture3(5);
+    const int piece = slot.Tag().toInt();
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    seen.clear();
+    QTest::keyClick(slot.widget(), Qt::Key_Space);
+    formrt::PictureBox &start = form->Picture2(0);
+    QVERIFY(state(start).focused);
+    QVERIFY(sawEvent(QAccessible::Focus, start.widget()));
+    QCOMPARE(name(start), QStringLiteral("Клетка 0"));
+
+    for (int column = 0; column < piece / 5; ++column)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    for (int row = 0; row < piece % 5; ++row)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    formrt::PictureBox &cell = form->Picture2(static_cast<qint16>(piece));
+    QVERIFY(state(cell).focused);
+    QCOMPARE(description(cell), QStringLiteral("празна"));
+
+    seen.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(description(cell), QStringLiteral("попълнена"));
+    QVERIFY(sawEvent(QAccessible::DescriptionChanged, cell.widget()));
+    QVERIFY(state(slot).invisible);
+    // The focus, and the screen reader, go on to the next slot in the tray.
+    formrt::PictureBox &next = form->Picture3(6);
+    QVERIFY(state(next).focused);
     QVERIFY(sawEvent(QAccessible::Focus, next.widget()));
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -36,7 +37,27 @@ QImage withFocusMark(QImage image)
 
 } // namespace
 
-// Playing with the keyboard: the focus mark, the arrow keys within the trays and the board.
+// A DragDrop event as the board's cells receive it.
+struct Drop
+{
+    qint16 index;
+    const formrt::Control *source;
+    formrt::Twips x;
+    formrt::Twips y;
+    bool operator==(const Drop &other) const = default;
+};
+
+char *toString(const Drop &drop)
+{
+    return QTest::toString(QStringLiteral("cell %1 from %2 at %3, %4")
+                               .arg(drop.index)
+                               .arg(drop.source ? drop.source->Name() : QStringLiteral("nothing"))
+                               .arg(drop.x)
+                               .arg(drop.y));
+}
+
+// Playing with the keyboard: the focus mark, the arrow keys within the trays and the board, the
+// drag from the keyboard and a whole game with keys alone.
 class tst_Keyboard : public QObject
 {
     Q_OBJECT
@@ -54,17 +75,37 @@ private Q_SLOTS:
     void arrowsWithinTheBoard_data();
     void arrowsWithinTheBoard();
     void arrowsKeepTheTabOrder();
+    void pickUpCoversTheBoardsEdgeInTheRow_data();
+    void pickUpCoversTheBoardsEdgeInTheRow();
+    void arrowsMoveTheOutlineOverTheBoard();
+    void dropRaisesTheDragDropOfTheCell_data();
+    void dropRaisesTheDragDropOfTheCell();
+    void cancelRaisesNothing_data();
+    void cancelRaisesNothing();
+    void otherKeysWaitForTheDrop();
+    void onlyShownDraggableControlsArePickedUp();
+    void mousePressEndsTheKeyboardDrag();
+    void focusAfterTheLastPieceGoesToTheButton();
+    void wholeGameWithKeysAlone();
 
 private:
     // Presses a key on whatever has the focus, as the keyboard does.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     QWidget *focused() const { return QApplication::focusWidget(); }
+    // The cell that has the focus, or -1.
+    int focusedCell() const;
+    // Replaces the board's DragDrop handler with one that records the drops it is given.
+    void recordDrops();
+    // Moves the outline, or the focus, from one cell to another with the arrow keys.
+    void arrowsFromTo(int fromCell, int toCell);
 
     std::unique_ptr<TestForm> form;
+    QList<Drop> drops;
 };
 
 void tst_Keyboard::init()
 {
+    drops.clear();
     form = std::make_unique<TestForm>();
     form->Show();
     QApplication::setActiveWindow(form->window());
@@ -75,6 +116,33 @@ void tst_Keyboard::press(int key, Qt::KeyboardModifiers modifiers)
 {
     QVERIFY(focused());
     QTest::keyClick(focused(), static_cast<Qt::Key>(key), modifiers);
+}
+
+int tst_Keyboard::focusedCell() const
+{
+    for (qint16 i = 0; i < 30; ++i) {
+        if (form->Picture2.exists(i) && form->Picture2(i).widget() == focused())
+            return i;
+    }
+    return -1;
+}
+
+void tst_Keyboard::recordDrops()
+{
+    form->Picture2.bindDragDrop(
+        [this](qint16 Index, formrt::Control &Source, formrt::Twips X, formrt::Twips Y) {
+            drops << Drop { Index, &Source, X, Y };
+        });
+}
+
+void tst_Keyboard::arrowsFromTo(int fromCell, int toCell)
+{
+    const int across = toCell / 5 - fromCell / 5;
+    const int down = toCell % 5 - fromCell % 5;
+    for (int step = 0; step < std::abs(across); ++step)
+        press(across > 0 ? Qt::Key_Right : Qt::Key_Left);
+    for (int step = 0; step < std::abs(down); ++step)
+        press(down > 0 ? Qt::Key_Down : Qt::Key_Up);
 }
 
 void tst_Keyboard::focusMarkOnlyForKeyboardFocus_data()
@@ -228,6 +296,271 @@ void tst_Keyboard::arrowsKeepTheTabOrder()
     QCOMPARE(focused(), form->Picture3(5).widget());
     press(Qt::Key_Up);
     QCOMPARE(focused(), form->Picture3(5).widget());
+}
+
+void tst_Keyboard::pickUpCoversTheBoardsEdgeInTheRow_data()
+{
+    // A slot of the left tray starts over the board's first column in its row, one of the
+    // right tray over the last column.
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("cell");
+    QTest::newRow("left tray, outer column, top row") << 0 << 0;
+    QTest::newRow("left tray, middle column, row 2") << 7 << 2;
+    QTest::newRow("left tray, inner column, bottom row") << 14 << 4;
+    QTest::newRow("right tray, inner column, top row") << 15 << 25;
+    QTest::newRow("right tray, middle column, row 3") << 23 << 28;
+    QTest::newRow("right tray, outer column, bottom row") << 29 << 29;
+}
+
+void tst_Keyboard::pickUpCoversTheBoardsEdgeInTheRow()
+{
+    QFETCH(int, slot);
+    QFETCH(int, cell);
+    const BoardSnapshot before(*form);
+    formrt::PictureBox &source = form->Picture3(slot);
+    source.widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    const QWidget *outline = form->dragOutline();
+    QVERIFY(outline);
+    QVERIFY(outline->isVisible());
+    // The same outline as the mouse's, the slot's size, over the cell; the focus, and its
+    // mark, go with it.
+    QCOMPARE(outline->geometry(), form->Picture2(cell).widget()->geometry());
+    QCOMPARE(focusedCell(), cell);
+    QVERIFY(form->Picture2(cell).showsFocus());
+    QVERIFY(source.Visible());
+    QCOMPARE(BoardSnapshot(*form), before);
+}
+
+void tst_Keyboard::arrowsMoveTheOutlineOverTheBoard()
+{
+    form->Picture3(3).widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    QCOMPARE(focusedCell(), 3);
+    const struct
+    {
+        Qt::Key key;
+        int cell;
+    } steps[] = {
+        { Qt::Key_Right, 8 },
+        { Qt::Key_Right, 13 },
+        { Qt::Key_Down, 14 },
+        // The board's bottom edge: the outline stays, and never goes into the trays.
+        { Qt::Key_Down, 14 },
+        { Qt::Key_Up, 13 },
+        { Qt::Key_Left, 8 },
+        { Qt::Key_Left, 3 },
+        { Qt::Key_Left, 3 },
+    };
+    for (const auto &step : steps) {
+        press(step.key);
+        QCOMPARE(focusedCell(), step.cell);
+        QCOMPARE(form->dragOutline()->geometry(), form->Picture2(step.cell).widget()->geometry());
+    }
+}
+
+void tst_Keyboard::dropRaisesTheDragDropOfTheCell_data()
+{
+    QTest::addColumn<int>("pickUp");
+    QTest::addColumn<int>("drop");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space and Space") << int(Qt::Key_Space) << int(Qt::Key_Space) << 0;
+    QTest::newRow("Return and Return") << int(Qt::Key_Return) << int(Qt::Key_Return) << 0;
+    QTest::newRow("Space and the keypad's Enter")
+        << int(Qt::Key_Space) << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void tst_Keyboard::dropRaisesTheDragDropOfTheCell()
+{
+    QFETCH(int, pickUp);
+    QFETCH(int, drop);
+    QFETCH(int, modifiers);
+    recordDrops();
+    formrt::PictureBox &source = form->Picture3(21);
+    source.widget()->setFocus(Qt::TabFocusReason);
+    press(pickUp);
+    arrowsFromTo(26, 12);
+    press(drop, Qt::KeyboardModifiers(modifiers));
+    // The cell's own DragDrop, as a mouse drop raises it: the slot, and the cell's centre.
+    QCOMPARE(drops, QList<Drop>({ Drop { 12, &source, 375, 375 } }));
+    QCOMPARE(form->dragOutline(), nullptr);
+    // The handler hid nothing, so the focus comes back to the slot.
+    QCOMPARE(focused(), source.widget());
+    QVERIFY(source.showsFocus());
+}
+
+void tst_Keyboard::cancelRaisesNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("focusAfter");
+    QTest::newRow("Escape: back to the slot") << int(Qt::Key_Escape) << 9;
+    QTest::newRow("Tab: on from the slot") << int(Qt::Key_Tab) << 10;
+}
+
+void tst_Keyboard::cancelRaisesNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, focusAfter);
+    recordDrops();
+    const BoardSnapshot before(*form);
+    form->Picture3(9).widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    press(Qt::Key_Right);
+    press(key);
+    QCOMPARE(form->dragOutline(), nullptr);
+    QCOMPARE(drops, QList<Drop>());
+    QCOMPARE(focused(), form->Picture3(focusAfter).widget());
+    // Space picks up anew.
+    press(Qt::Key_Space);
+    QVERIFY(form->dragOutline());
+    QCOMPARE(BoardSnapshot(*form), before);
+}
+
+void tst_Keyboard::otherKeysWaitForTheDrop()
+{
+    recordDrops();
+    form->Picture3(0).widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    press(Qt::Key_Down);
+    for (const Qt::Key key : { Qt::Key_Home, Qt::Key_End, Qt::Key_A, Qt::Key_Delete,
+             Qt::Key_PageDown, Qt::Key_F1, Qt::Key_Menu })
+        press(key);
+    // Control, Shift and Alt with the keys that move and drop do nothing either.
+    press(Qt::Key_Right, Qt::ControlModifier);
+    press(Qt::Key_Space, Qt::ShiftModifier);
+    press(Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(focusedCell(), 1);
+    QVERIFY(form->dragOutline());
+    QCOMPARE(drops, QList<Drop>());
+    press(Qt::Key_Space);
+    QCOMPARE(drops, QList<Drop>({ Drop { 1, &form->Picture3(0), 375, 375 } }));
+}
+
+void tst_Keyboard::onlyShownDraggableControlsArePickedUp()
+{
+    // A board cell does not drag by itself; Control+Space is no pick-up.
+    form->Picture2(4).widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    QCOMPARE(form->dragOutline(), nullptr);
+    form->Picture3(4).widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(form->dragOutline(), nullptr);
+    // The keys go to the focused slot only: one sent to a slot without the focus picks up
+    // nothing.
+    QTest::keyClick(form->Picture3(5).widget(), Qt::Key_Space);
+    QCOMPARE(form->dragOutline(), nullptr);
+    QCOMPARE(focused(), form->Picture3(4).widget());
+}
+
+void tst_Keyboard::mousePressEndsTheKeyboardDrag()
+{
+    recordDrops();
+    QWindow *screen = form->window()->windowHandle();
+    formrt::PictureBox &keyed = form->Picture3(2);
+    keyed.widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    press(Qt::Key_Right);
+    // The pointer passing over the window leaves the keyboard's drag alone.
+    QTest::mouseMove(screen, QPoint(300, 288));
+    QTest::mouseMove(screen, form->Picture2(20).widget()->geometry().center());
+    QCOMPARE(focusedCell(), 7);
+    QVERIFY(form->dragOutline());
+
+    // A press ends it first, then starts the mouse's own drag from where it was made.
+    formrt::PictureBox &pressed = form->Picture3(27);
+    const QPoint from = pressed.widget()->geometry().center();
+    QTest::mousePress(screen, Qt::LeftButton, {}, from);
+    QVERIFY(form->dragOutline());
+    QCOMPARE(form->dragOutline()->geometry(), pressed.widget()->geometry());
+    QCOMPARE(focused(), keyed.widget());
+    const QPoint to = form->Picture2(16).widget()->geometry().center();
+    QTest::mouseMove(screen, (from + to) / 2);
+    QTest::mouseMove(screen, to);
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, to);
+    QCOMPARE(drops, QList<Drop>({ Drop { 16, &pressed, 360, 360 } }));
+    QCOMPARE(form->dragOutline(), nullptr);
+}
+
+void tst_Keyboard::focusAfterTheLastPieceGoesToTheButton()
+{
+    // Every piece but the one in slot 17 is in place; slot 17 goes last, from the keyboard.
+    for (qint16 j = 0; j < 30; ++j) {
+        if (j != 17) {
+            const qint16 piece = form->Picture3(j).Tag().toShort();
+            form->Picture2.raiseDragDrop(piece, form->Picture3(j), 375, 375);
+        }
+    }
+    const int piece = form->Picture3(17).Tag().toInt();
+    form->Picture3(17).widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    arrowsFromTo(27, piece);
+    press(Qt::Key_Space);
+    QVERIFY(!form->Picture3(17).Visible());
+    QCOMPARE(form->Text1(0).Text(), QStringLiteral("Правилно подреден пъзел!"));
+    QCOMPARE(focused(), form->Command1(0).widget());
+}
+
+void tst_Keyboard::wholeGameWithKeysAlone()
+{
+    // From start-up, the focus in the text panel, with nothing but keys.
+    QCOMPARE(focused(), form->Text1(0).widget());
+    for (int tab = 0; tab < 32; ++tab)
+        press(Qt::Key_Tab);
+    QCOMPARE(focused(), form->Picture3(0).widget());
+    const QString description = form->Text1(0).Text();
+
+    for (int placed = 0; placed < 30; ++placed) {
+        formrt::PictureBox *source = nullptr;
+        for (qint16 j = 0; j < 30; ++j) {
+            if (form->Picture3(j).widget() == focused())
+                source = &form->Picture3(j);
+        }
+        QVERIFY2(source, "the focus is not on a tray slot");
+        QVERIFY(source->Visible());
+        QVERIFY(source->showsFocus());
+        const int piece = source->Tag().toInt();
+        press(Qt::Key_Space);
+        const int start = focusedCell();
+        QCOMPARE(start, source->Index() < 15 ? source->Index() % 5 : 25 + source->Index() % 5);
+
+        if (placed == 0) {
+            // A wrong cell refuses the piece: everything stays, the focus comes back to it.
+            const BoardSnapshot before(*form);
+            const int wrong = (piece + 6) % 30;
+            arrowsFromTo(start, wrong);
+            press(Qt::Key_Space);
+            QCOMPARE(BoardSnapshot(*form), before);
+            QCOMPARE(focused(), source->widget());
+            // Escape puts it down again on the way.
+            press(Qt::Key_Return);
+            press(Qt::Key_Right);
+            press(Qt::Key_Escape);
+            QCOMPARE(BoardSnapshot(*form), before);
+            QCOMPARE(focused(), source->widget());
+            press(Qt::Key_Space);
+        }
+        arrowsFromTo(focusedCell(), piece);
+        QCOMPARE(focusedCell(), piece);
+        press(Qt::Key_Space);
+        // The cell takes the piece and the slot leaves the tray.
+        QVERIFY(!source->Visible());
+        QCOMPARE(renderedDrawingArea(form->Picture2(piece)), pieceTile(piece).copy(0, 0, 46, 46));
+        QCOMPARE(form->dragOutline(), nullptr);
+        if (placed < 29)
+            QCOMPARE(form->Text1(0).Text(), description);
+    }
+    QCOMPARE(form->Text1(0).Text(), QStringLiteral("Правилно подреден пъзел!"));
+    QCOMPARE(focused(), form->Command1(0).widget());
+
+    // The clear button deals anew. Return on it is not bound on this branch; Space clicks it.
+    press(Qt::Key_Space);
+    QCOMPARE(form->Text1(0).Text(), QString());
+    QImage blank(46, 46, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    for (qint16 i = 0; i < 30; ++i) {
+        QVERIFY(form->Picture3(i).Visible());
+        QCOMPARE(form->Picture2(i).canvas(), blank);
+    }
 }
 
 QTEST_MAIN(tst_Keyboard)
