@@ -87,6 +87,16 @@ namespace {
         u"години в избено помещение. Тази особеност предопределя факта, че голяма област частите "
         u"си приличат, което от своя страна повишава трудността на пъзела.\r\n";
 
+    // What screen readers call the controls; %1 stands for a picture box's tooltip, its number.
+    const char16_t *const PictureName = u"Картина";
+    const char16_t *const CellName = u"Клетка %1";
+    const char16_t *const EmptyCell = u"празна";
+    const char16_t *const FilledCell = u"попълнена";
+    const char16_t *const PieceName = u"Парче %1";
+    const char16_t *const TextPanelName = u"Текст";
+    const char16_t *const HiddenTextName = u"Бележка";
+    const char16_t *const WorkListName = u"Работен списък ";
+
     const char16_t *const HiddenNote = u"Пъзел от 30 части, 6 колони по 5 реда.\r\n"
                                        u"Картината е 300 на 250 точки.\r\n"
                                        u"Всяка част е 50 на 50 точки.";
@@ -141,6 +151,7 @@ void Mozaro::setupUi(formrt::Form &form)
 
     lay(Picture1, SourcePicture);
     Picture1.SetPicture(formrt::Picture(QImage(QString::fromLatin1(PictureResource))));
+    Picture1.SetAccessibleName(QString::fromUtf16(PictureName));
 
     formrt::Label &title = Label1.design(0);
     lay(title, TitleStrip);
@@ -153,7 +164,10 @@ void Mozaro::setupUi(formrt::Form &form)
     clear.SetCaption(QString::fromUtf16(ClearCaption));
     clear.SetBackColor(formrt::ColorValue(ClearBackColor));
 
-    lay(Picture2.design(0), BoardCell0);
+    formrt::PictureBox &cell = Picture2.design(0);
+    lay(cell, BoardCell0);
+    cell.SetAccessibleName(QString::fromUtf16(CellName));
+    cell.SetAccessibleDescription(QString::fromUtf16(EmptyCell), QString::fromUtf16(FilledCell));
 
     for (qint16 i = 0; i < TraySlots; ++i) {
         formrt::PictureBox &slot = Picture3.design(i);
@@ -161,13 +175,18 @@ void Mozaro::setupUi(formrt::Form &form)
             { TrayColumnLeft[i / 5], TrayRowTop[i % 5], TraySlotSize, TraySlotSize, true,
                 static_cast<qint16>(FirstTraySlotTabIndex + i) });
         slot.SetDragAutomatic(true);
+        slot.SetAccessibleName(QString::fromUtf16(PieceName));
     }
 
     designTextBox(Text1.design(0), TextPanel, Description);
+    Text1(0).SetAccessibleName(QString::fromUtf16(TextPanelName));
     designTextBox(Text1.design(1), HiddenText, HiddenNote);
+    Text1(1).SetAccessibleName(QString::fromUtf16(HiddenTextName));
 
-    for (qint16 i = 0; i < 3; ++i)
+    for (qint16 i = 0; i < 3; ++i) {
         lay(List2.design(i), WorkLists[i]);
+        List2(i).SetAccessibleName(QString::fromUtf16(WorkListName) + QString::number(i));
+    }
 }
 
 } // namespace Ui

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/control.h"
 
+#include "runtime/accessibility.h"
 #include "runtime/control_host.h"
 
 #include <QPalette>
@@ -89,6 +90,16 @@ void Control::SetToolTipText(const QString &text)
     m_widget->setToolTip(text);
 }
 
+QString Control::AccessibleName() const
+{
+    return accessibleNamePattern(m_widget);
+}
+
+void Control::SetAccessibleName(const QString &name)
+{
+    setAccessibleNamePattern(m_widget, name);
+}
+
 QColor Control::BackColor() const
 {
     return m_widget->palette().color(m_widget->backgroundRole());
@@ -119,6 +130,7 @@ void Control::copySettingsFrom(const Control &model)
     m_tag = model.m_tag;
     m_dragAutomatic = model.m_dragAutomatic;
     SetToolTipText(model.ToolTipText());
+    SetAccessibleName(model.AccessibleName());
     if (model.m_widget->autoFillBackground())
         SetBackColor(model.BackColor());
     m_tabIndex = model.m_tabIndex;

@@ -59,6 +59,11 @@ public:
     QString ToolTipText() const;
     void SetToolTipText(const QString &text);
 
+    // The name that a screen reader calls the control by. A %1 in it stands for the control's
+    // ToolTipText, and the name follows the tooltip from then on.
+    QString AccessibleName() const;
+    void SetAccessibleName(const QString &name);
+
     QColor BackColor() const;
     void SetBackColor(const QColor &color);
 
@@ -79,7 +84,8 @@ public:
     QWidget *widget() const { return m_widget; }
 
     // Takes the settings of a model element for an element just loaded: position, size, colours,
-    // tag, tooltip, tab place and drag setting. The new element stays hidden and unpainted.
+    // tag, tooltip, accessible name, tab place and drag setting. The new element stays hidden and
+    // unpainted.
     virtual void copySettingsFrom(const Control &model);
 
 protected:

@@ -41,6 +41,9 @@ public:
 
     void bindClick(ClickHandler handler) { m_click = std::move(handler); }
     void bindDragDrop(DragDropHandler handler) { m_dragDrop = std::move(handler); }
+    // Whether a drop on an element raises an event: the keyboard's drag offers only such
+    // elements to drop on.
+    bool hasDragDropHandler() const { return static_cast<bool>(m_dragDrop); }
 
     // Raise the events through the host's dispatch; without a handler they do nothing.
     void raiseClick(qint16 index);

@@ -4,6 +4,7 @@
 #define MOZARO_CONTROL_HOST_H
 
 #include <functional>
+#include <vector>
 
 class QString;
 class QWidget;
@@ -37,6 +38,8 @@ public:
     virtual Control *controlOf(const QWidget *widget) const = 0;
     // The topmost visible control at a point of the client area, in pixels, or null.
     virtual Control *controlAt(int x, int y) const = 0;
+    // The controls in the order of their TabIndex.
+    virtual std::vector<Control *> tabOrder() const = 0;
 
 protected:
     ~ControlHost() = default;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/form.h"
 
+#include "runtime/accessibility.h"
 #include "runtime/control.h"
 #include "runtime/drag.h"
 #include "runtime/form_drag_site.h"
@@ -70,6 +71,7 @@ Form::Form()
       m_drag(std::make_unique<Drag>(m_window, std::make_unique<FormDragSite>(*this)))
 {
     m_window->setAttribute(Qt::WA_QuitOnClose);
+    setAccessibleRole(m_window, QAccessible::Window);
 }
 
 Form::~Form()

@@ -56,8 +56,7 @@ public:
     void dispatch(const QString &handlerName, const std::function<void()> &handler) override;
     Control *controlOf(const QWidget *widget) const override;
     Control *controlAt(int x, int y) const override;
-    // The controls in the order of their TabIndex.
-    std::vector<Control *> tabOrder() const;
+    std::vector<Control *> tabOrder() const override;
 
     // The drag in progress, if any: the outline widget that follows the mouse.
     const QWidget *dragOutline() const;

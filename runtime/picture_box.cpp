@@ -2,10 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/picture_box.h"
 
+#include "runtime/accessibility.h"
 #include "runtime/control_host.h"
+#include "runtime/keyboard_navigation.h"
 #include "runtime/runtime_error.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QWidget>
 
 #include <array>
@@ -85,7 +90,8 @@ namespace {
 
 // The widget of a picture box. It paints its own background, panel and pictures: a box that
 // filled its background automatically would count as opaque, and each box shown or hidden
-// would make the window work out again which of its parts the boxes cover.
+// would make the window work out again which of its parts the boxes cover. It takes the focus
+// only from the keyboard, and shows it then; the arrow keys move it on through the box's array.
 class PictureBoxWidget : public QWidget
 {
 public:
@@ -95,9 +101,11 @@ public:
         setContentsMargins(2, 2, 2, 2);
         setBackgroundRole(QPalette::Button);
         setFocusPolicy(Qt::TabFocus);
+        setAccessibleRole(this, QAccessible::Graphic);
     }
 
     void setBox(const PictureBox *box) { m_box = box; }
+    bool showsFocus() const { return hasFocus() && m_keyboardFocus; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -115,16 +123,98 @@ protected:
         }
         if (!m_box->m_canvas.isNull())
             painter.drawImage(area.topLeft(), m_box->m_canvas);
+        if (showsFocus())
+            drawFocusMark(painter, area.adjusted(1, 1, -1, -1));
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        switch (event->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_keyboardFocus = true;
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason:
+            // The focus comes back as it had left.
+            break;
+        default:
+            m_keyboardFocus = false;
+            break;
+        }
+        QWidget::focusInEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!isArrowKey(event->key(), event->modifiers())) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        if (Control *next = elementToward(*m_box, event->key())) {
+            const bool back = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+            next->widget()->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        }
     }
 
 private:
+    // The classic focus mark: a rectangle of every other pixel, each the inverse of what it
+    // covers, so that it shows on any picture.
+    static void drawFocusMark(QPainter &painter, const QRect &rect)
+    {
+        if (rect.width() < 1 || rect.height() < 1)
+            return;
+        QPolygon dots;
+        const auto dot = [&](int x, int y) {
+            if ((x + y) % 2 == 0)
+                dots << QPoint(x, y);
+        };
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            dot(x, rect.top());
+            if (rect.bottom() != rect.top())
+                dot(x, rect.bottom());
+        }
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+            dot(rect.left(), y);
+            if (rect.right() != rect.left())
+                dot(rect.right(), y);
+        }
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.setPen(QPen(Qt::white, 0));
+        painter.drawPoints(dots);
+        painter.restore();
+    }
+
     const PictureBox *m_box = nullptr;
+    bool m_keyboardFocus = false;
 };
 
 PictureBox::PictureBox(ControlHost &host, const ControlName &name)
     : Control(host, new PictureBoxWidget(host.window()), name)
 {
     static_cast<PictureBoxWidget *>(widget())->setBox(this);
+}
+
+bool PictureBox::showsFocus() const
+{
+    return static_cast<const PictureBoxWidget *>(widget())->showsFocus();
+}
+
+void PictureBox::SetAccessibleDescription(const QString &blank, const QString &painted)
+{
+    m_blankDescription = blank;
+    m_paintedDescription = painted;
+    describePainting();
+}
+
+void PictureBox::describePainting()
+{
+    const QString &description = m_canvas.isNull() ? m_blankDescription : m_paintedDescription;
+    if (widget()->accessibleDescription() != description)
+        widget()->setAccessibleDescription(description);
 }
 
 void PictureBox::SetPicture(const formrt::Picture &picture)
@@ -188,12 +278,14 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
             painter.drawImage(painted.topLeft(), image, inside);
     }
     widget()->update();
+    describePainting();
 }
 
 void PictureBox::Cls()
 {
     m_canvas = QImage();
     widget()->update();
+    describePainting();
 }
 
 QImage PictureBox::canvas() const
@@ -211,7 +303,9 @@ QSize PictureBox::canvasSize() const
 void PictureBox::copySettingsFrom(const Control &model)
 {
     Control::copySettingsFrom(model);
-    m_picture = static_cast<const PictureBox &>(model).m_picture;
+    const auto &box = static_cast<const PictureBox &>(model);
+    m_picture = box.m_picture;
+    SetAccessibleDescription(box.m_blankDescription, box.m_paintedDescription);
 }
 
 void PictureBox::sizeChanged()

@@ -18,7 +18,9 @@ inline constexpr std::nullopt_t Omitted = std::nullopt;
 // A picture box: a sunken frame two pixels wide around a drawing area. The drawing area shows
 // the box's Picture and, over it, a persistent canvas that PaintPicture draws into and Cls
 // clears. What is painted stays until then, across repaints and also when painted before the
-// window is first shown.
+// window is first shown. The box takes the focus from the keyboard alone (Tab, Shift+Tab, and
+// the arrow keys, which lead to the nearest shown element of its array that way), and marks
+// it with a dotted rectangle inside the frame.
 class PictureBox : public Control
 {
 public:
@@ -43,6 +45,13 @@ public:
     QImage canvas() const;
     static constexpr int MaxCanvasPixels = 8192;
 
+    // Whether the box has the focus and shows its mark: it came from the keyboard.
+    bool showsFocus() const;
+
+    // What a screen reader says of the box after its name: blank while nothing is painted in
+    // the drawing area, painted from the first painting until Cls.
+    void SetAccessibleDescription(const QString &blank, const QString &painted);
+
     void copySettingsFrom(const Control &model) override;
 
 protected:
@@ -51,8 +60,11 @@ protected:
 private:
     friend class PictureBoxWidget;
     QSize canvasSize() const;
+    void describePainting();
 
     formrt::Picture m_picture;
+    QString m_blankDescription;
+    QString m_paintedDescription;
     // Made on the first painting, so that a box never painted holds no pixels.
     QImage m_canvas;
 };

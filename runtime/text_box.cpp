@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/text_box.h"
 
+#include "runtime/accessibility.h"
 #include "runtime/control_host.h"
 
 #include <QMouseEvent>
@@ -68,6 +69,9 @@ void TextBox::SetText(const QString &text)
     box->setPlainText(shown);
     m_settingText = false;
     m_text = text;
+    // What the program writes into a read-only box on the screen is news for the player.
+    if (m_locked && box->isVisible())
+        announce(box, shown);
 }
 
 void TextBox::SetLocked(bool locked)

@@ -19,6 +19,7 @@ test=(
     libx11-dev libxcb1-dev
     xvfb xauth xdotool x11-utils openbox fonts-dejavu-core
     desktop-file-utils appstream man-db groff-base file dpkg-dev binutils
+    qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi
 )
 ci=(
     valgrind clang-format libjpeg-dev libbenchmark-dev git debootstrap

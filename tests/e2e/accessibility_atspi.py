@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+"""The built program as a screen reader reads it over AT-SPI.
+
+    accessibility_atspi.py PROGRAM
+
+The check gives itself a private runtime folder, D-Bus session and X server
+(dbus-run-session, Xvfb), in which the session starts the accessibility bus of
+at-spi2-core on demand. It switches accessibility on as a screen reader
+does, starts PROGRAM, and reads the window's accessible children with pyatspi:
+it prints them, finds the 30 tray slots and the clear button by their names,
+then plays one drop with xdotool keys alone (Tab to the first slot, Space to
+pick it up, the arrow keys to its own cell, Space to drop) and waits until the
+cell reads as filled, the slot has left the tray and the focus is on the next
+slot. Exit status 0 when everything held, 1 with the reason otherwise.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PATIENCE = 10.0
+POLL = 0.05
+TITLE_PART = "drag and drop"
+PIECES = 30
+ROWS = 5
+BOX = 50
+TRAY_TOP = 32
+# Tab stops from the text panel, which has the focus at start-up, to the first tray slot: the
+# 30 board cells, the clear button, then the slot.
+TABS_TO_FIRST_SLOT = 32
+
+
+class Failed(Exception):
+    pass
+
+
+def outer(program):
+    """Runs the check in a session bus of its own, with a runtime folder of its own, where
+    the accessibility bus puts its socket."""
+    for tool, package in (("dbus-run-session", "dbus-daemon"), ("Xvfb", "xvfb"),
+                          ("xdotool", "xdotool")):
+        if not shutil.which(tool):
+            print(f"accessibility_atspi: {tool} is not installed (package {package})",
+                  file=sys.stderr)
+            return 1
+    with tempfile.TemporaryDirectory(prefix="mozaro-atspi-") as runtime:
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        for name in ("QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                     "DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
+                   "--inside", os.path.abspath(program)]
+        return subprocess.run(command, env=env, check=False).returncode
+
+
+def start_x_server():
+    """Starts Xvfb on the first free display, which it picks itself, and points DISPLAY at
+    it."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as answer:
+        number = answer.readline().strip()
+    if not number:
+        server.kill()
+        raise Failed("Xvfb did not start")
+    os.environ["DISPLAY"] = f":{number}"
+    return server
+
+
+def wait_for(what, condition):
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failed(f"waited {PATIENCE:.0f} s in vain for {what}")
+        time.sleep(POLL)
+
+
+def xdotool(*args):
+    try:
+        done = subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                              timeout=PATIENCE, check=False)
+    except subprocess.TimeoutExpired:
+        raise Failed(f"xdotool {' '.join(args)} did not finish within {PATIENCE:.0f} s")
+    if done.returncode != 0:
+        raise Failed(f"xdotool {' '.join(args)} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+def inside(program):
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+    try:
+        import pyatspi
+    except ImportError:
+        raise Failed("pyatspi is not installed (Debian package python3-pyatspi)")
+
+    # Tell the applications that a screen reader is on, as one does when it starts; the bus
+    # starts the accessibility bus for this.
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
+                                             GLib.Variant("b", True))),
+                      None, Gio.DBusCallFlags.NONE, -1, None)
+
+    server = start_x_server()
+    try:
+        process = subprocess.Popen([program])
+        try:
+            run(pyatspi, process)
+        finally:
+            stop(process)
+    finally:
+        stop(server)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def run(pyatspi, process):
+    window_id = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE_PART).split()[0]
+
+    def find_window():
+        if process.poll() is not None:
+            raise Failed(f"the program ended with status {process.returncode}")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is None:
+                continue
+            for child in app:
+                if child is not None and TITLE_PART in (child.name or ""):
+                    return child
+        return None
+
+    window = wait_for("the window on the accessibility bus", find_window)
+
+    def fresh(accessible):
+        accessible.clear_cache()
+        return accessible
+
+    def states(accessible):
+        names = []
+        state = fresh(accessible).getState()
+        for flag, word in ((pyatspi.STATE_SHOWING, "showing"),
+                           (pyatspi.STATE_FOCUSABLE, "focusable"),
+                           (pyatspi.STATE_FOCUSED, "focused"),
+                           (pyatspi.STATE_READ_ONLY, "read-only")):
+            if state.contains(flag):
+                names.append(word)
+        return names
+
+    def place(accessible):
+        """The top left corner in the window's client area."""
+        box = accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        return (box.x, box.y)
+
+    def children():
+        return [child for child in fresh(window) if child is not None]
+
+    # The tree as a screen reader meets it.
+    listed = children()
+    print(f"{window.getRoleName()} \"{window.name}\", {len(listed)} children:")
+    for child in listed:
+        line = f"  {child.getRoleName()} \"{child.name}\""
+        if child.description:
+            line += f" ({child.description})"
+        if child.getRoleName() == "text":
+            text = child.queryText()
+            shown = text.getText(0, min(text.characterCount, 40)).replace("\n", "\\n")
+            line += f" text \"{shown}…\""
+        print(f"{line} [{' '.join(states(child))}] at {place(child)}")
+
+    def named(pattern):
+        return {int(m.group(1)): child for child in children()
+                if (m := re.fullmatch(pattern, child.name or ""))}
+
+    slots = named(r"Парче (\d+)")
+    cells = named(r"Клетка (\d+)")
+    if sorted(slots) != list(range(PIECES)):
+        raise Failed(f"the slots named: {sorted(slots)}, not Парче 0 to 29")
+    if sorted(cells) != list(range(PIECES)):
+        raise Failed(f"the cells named: {sorted(cells)}, not Клетка 0 to 29")
+    for n, slot in slots.items():
+        if slot.getRoleName() != "image" or "showing" not in states(slot):
+            raise Failed(f"Парче {n} is no image on the screen")
+    for n, cell in cells.items():
+        if cell.description != "празна":
+            raise Failed(f"Клетка {n} is described as \"{cell.description}\" at the start")
+    buttons = [child for child in children()
+               if child.getRoleName() == "push button" and child.name == "Изчисти"]
+    if len(buttons) != 1:
+        raise Failed("no push button named Изчисти")
+
+    def focused():
+        found = [child for child in children() if "focused" in states(child)]
+        return found[0] if len(found) == 1 else None
+
+    def focused_on(what, test):
+        def check():
+            child = focused()
+            return child if child is not None and test(child) else None
+        return wait_for(what, check)
+
+    # Keys from here on: the window takes the keyboard's focus, without a window manager.
+    xdotool("windowfocus", "--sync", window_id)
+    xdotool("key", "--delay", "20", *(["Tab"] * TABS_TO_FIRST_SLOT))
+    first = focused_on("the focus on the first tray slot",
+                       lambda child: place(child) == (0, TRAY_TOP))
+    piece = next(n for n, slot in slots.items() if place(slot) == place(first))
+    print(f"the first tray slot has the focus: \"{first.name}\"")
+
+    # Pick it up: the outline, and the focus, go to the board's first column in its row.
+    xdotool("key", "space")
+    focused_on("the focus on Клетка 0 after the pick-up",
+               lambda child: child.name == "Клетка 0")
+    moves = ["Right"] * (piece // ROWS) + ["Down"] * (piece % ROWS)
+    if moves:
+        xdotool("key", "--delay", "20", *moves)
+    target = focused_on(f"the focus on Клетка {piece}",
+                        lambda child: child.name == f"Клетка {piece}")
+    print(f"carried over \"{target.name}\" with {' '.join(moves) or 'no arrow keys'}")
+
+    xdotool("key", "space")
+    wait_for(f"Клетка {piece} to read as filled",
+             lambda: fresh(cells[piece]).description == "попълнена")
+    wait_for(f"Парче {piece} to leave the tray",
+             lambda: "showing" not in states(slots[piece]))
+    following = focused_on("the focus on the next tray slot",
+                           lambda child: place(child) == (0, TRAY_TOP + BOX))
+    print(f"dropped: \"{target.name}\" ({fresh(cells[piece]).description}), "
+          f"\"{slots[piece].name}\" [{' '.join(states(slots[piece]))}], "
+          f"focus on \"{following.name}\"")
+
+
+def main(argv):
+    try:
+        if len(argv) == 3 and argv[1] == "--inside":
+            inside(argv[2])
+            print("accessibility_atspi: all checks passed")
+            return 0
+        if len(argv) == 2:
+            return outer(argv[1])
+        print(__doc__, file=sys.stderr)
+        return 2
+    except Failed as failure:
+        print(f"accessibility_atspi: {failure}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+
+// The window as a screen reader sees it through Qt's accessibility: every control's role, name,
+// description and states, and the events that tell of a change. The offscreen platform has no
+// screen reader to switch accessibility on, so the test switches it on through Qt's platform
+// interface, as a screen reader's arrival does on the desktop.
+
+#include "tests/form_fixture.h"
+
+#include "runtime/command_button.h"
+#include "runtime/label.h"
+#include "runtime/list_box.h"
+#include "runtime/picture_box.h"
+#include "runtime/text_box.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// An accessibility event as the screen reader receives it: what happened, to which object,
+// and the text it carries, if any.
+struct Seen
+{
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    QString text;
+};
+
+QList<Seen> seen;
+
+void record(QAccessibleEvent *event)
+{
+    Seen entry { event->type(), event->object(), {} };
+    if (event->type() == QAccessible::TextInserted)
+        entry.text = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+    else if (event->type() == QAccessible::TextUpdated)
+        entry.text = static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    else if (event->type() == QAccessible::Announcement)
+        entry.text = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+#endif
+    seen << entry;
+}
+
+bool sawEvent(QAccessible::Event type, const QObject *object)
+{
+    return std::any_of(seen.cbegin(), seen.cend(),
+        [&](const Seen &entry) { return entry.type == type && entry.object == object; });
+}
+
+QAccessibleInterface *accessible(const formrt::Control &control)
+{
+    return QAccessible::queryAccessibleInterface(control.widget());
+}
+
+QString name(const formrt::Control &control)
+{
+    return accessible(control)->text(QAccessible::Name);
+}
+
+QString description(const formrt::Control &control)
+{
+    return accessible(control)->text(QAccessible::Description);
+}
+
+QAccessible::State state(const formrt::Control &control)
+{
+    return accessible(control)->state();
+}
+
+// The role that each kind of control is announced in.
+QAccessible::Role expectedRole(const formrt::Control &control)
+{
+    if (dynamic_cast<const formrt::PictureBox *>(&control))
+        return QAccessible::Graphic;
+    if (dynamic_cast<const formrt::CommandButton *>(&control))
+        return QAccessible::Button;
+    if (dynamic_cast<const formrt::TextBox *>(&control))
+        return QAccessible::EditableText;
+    if (dynamic_cast<const formrt::Label *>(&control))
+        return QAccessible::StaticText;
+    if (dynamic_cast<const formrt::ListBox *>(&control))
+        return QAccessible::List;
+    return QAccessible::NoRole;
+}
+
+} // namespace
+
+class tst_Accessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup() { form.reset(); }
+
+    void everyControlHasARoleAndAName();
+    void namesTellWhatTheControlsShow();
+    void windowListsTheSlotsCellsAndButton();
+    void dropAndNewDealAreReflected();
+    void keyboardFocusIsReported();
+    void keyboardDropIsReflected();
+    void successTextIsAnnounced();
+
+private:
+    void dropOwnPiece(int piece);
+
+    std::unique_ptr<TestForm> form;
+};
+
+void tst_Accessibility::initTestCase()
+{
+    QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration();
+    QVERIFY(platform && platform->accessibility());
+    platform->accessibility()->setActive(true);
+    QVERIFY(QAccessible::isActive());
+    QAccessible::installUpdateHandler(record);
+}
+
+void tst_Accessibility::init()
+{
+    form = std::make_unique<TestForm>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    seen.clear();
+}
+
+void tst_Accessibility::dropOwnPiece(int piece)
+{
+    form->Picture2.raiseDragDrop(static_cast<qint16>(piece), form->slotOf(piece), 375, 375);
+}
+
+void tst_Accessibility::everyControlHasARoleAndAName()
+{
+    for (const formrt::Control *control : form->tabOrder()) {
+        QAccessibleInterface *face = accessible(*control);
+        QVERIFY2(face && face->isValid(), qPrintable(control->codeName()));
+        QCOMPARE(face->role(), expectedRole(*control));
+        QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->codeName()));
+        // Hidden controls are there, and say so.
+        QCOMPARE(face->state().invisible, !control->Visible());
+    }
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form->window());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), form->Caption());
+}
+
+void tst_Accessibility::namesTellWhatTheControlsShow()
+{
+    for (qint16 j = 0; j < 30; ++j) {
+        const formrt::PictureBox &slot = form->Picture3(j);
+        QCOMPARE(name(slot), QStringLiteral("Парче ") + slot.Tag());
+        // The name carries the number, so the tooltip does not come again as description.
+        QCOMPARE(description(slot), QString());
+        QVERIFY(state(slot).focusable);
+    }
+    for (qint16 i = 0; i < 30; ++i) {
+        const formrt::PictureBox &cell = form->Picture2(i);
+        QCOMPARE(name(cell), QStringLiteral("Клетка %1").arg(i));
+        QCOMPARE(description(cell), QStringLiteral("празна"));
+        QVERIFY(state(cell).focusable);
+    }
+    QCOMPARE(name(form->Command1(0)), QStringLiteral("Изчисти"));
+    QCOMPARE(name(form->Label1(0)), QStringLiteral("ИТ - пъзел, drag and drop"));
+    QCOMPARE(name(form->Text1(0)), QStringLiteral("Текст"));
+    QCOMPARE(name(form->Picture1), QStringLiteral("Картина"));
+    // The text panel gives its text, as shown, and cannot be written in.
+    QAccessibleInterface *panel = accessible(form->Text1(0));
+    QCOMPARE(panel->text(QAccessible::Value),
+        form->Text1(0).Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QVERIFY(panel->textInterface());
+    QVERIFY(panel->state().readOnly);
+}
+
+void tst_Accessibility::windowListsTheSlotsCellsAndButton()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form->window());
+    QStringList names;
+    for (int k = 0; k < window->childCount(); ++k) {
+        QAccessibleInterface *child = window->child(k);
+        QCOMPARE(child->parent()->object(), form->window());
+        names << child->text(QAccessible::Name);
+    }
+    for (int n = 0; n < 30; ++n) {
+        QCOMPARE(names.count(QStringLiteral("Парче %1").arg(n)), 1);
+        QCOMPARE(names.count(QStringLiteral("Клетка %1").arg(n)), 1);
+    }
+    QCOMPARE(names.count(QStringLiteral("Изчисти")), 1);
+}
+
+void tst_Accessibility::dropAndNewDealAreReflected()
+{
+    // A wrong drop changes nothing a screen reader reads.
+    formrt::PictureBox &slot = form->slotOf(8);
+    form->Picture2.raiseDragDrop(9, slot, 375, 375);
+    QVERIFY(!state(slot).invisible);
+    QCOMPARE(description(form->Picture2(9)), QStringLiteral("празна"));
+    QVERIFY(!sawEvent(QAccessible::DescriptionChanged, form->Picture2(9).widget()));
+
+    // The right one: the slot leaves the tray and the cell is filled.
+    dropOwnPiece(8);
+    QVERIFY(state(slot).invisible);
+    QCOMPARE(description(form->Picture2(8)), QStringLiteral("попълнена"));
+    QVERIFY(sawEvent(QAccessible::ObjectHide, slot.widget()));
+    QVERIFY(sawEvent(QAccessible::DescriptionChanged, form->Picture2(8).widget()));
+
+    // A new deal: every slot is named after the piece it shows now, and the board is empty.
+    const QStringList before = form->trayTags();
+    seen.clear();
+    QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
+    QVERIFY(form->trayTags() != before);
+    for (qint16 j = 0; j < 30; ++j) {
+        const formrt::PictureBox &box = form->Picture3(j);
+        QCOMPARE(name(box), QStringLiteral("Парче ") + box.Tag());
+        QVERIFY(!state(box).invisible);
+        if (box.Tag() != before.at(j))
+            QVERIFY2(sawEvent(QAccessible::NameChanged, box.widget()), qPrintable(box.codeName()));
+    }
+    for (qint16 i = 0; i < 30; ++i)
+        QCOMPARE(description(form->Picture2(i)), QStringLiteral("празна"));
+}
+
+void tst_Accessibility::keyboardFocusIsReported()
+{
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    formrt::PictureBox &slot = form->Picture3(3);
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slot.widget(), Qt::Key_Right);
+    formrt::PictureBox &next = form->Picture3(8);
+    QVERIFY(state(next).focused);
+    QVERIFY(!state(slot).focused);
+    QVERIFY(sawEvent(QAccessible::Focus, next.widget()));
+}
+
+void tst_Accessibility::keyboardDropIsReflected()
+{
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    // Slot 5 stands in the left tray's top row: the pick-up puts the focus on cell 0, a screen
+    // reader's way of telling where the piece is held.
+    formrt::PictureBox &slot = form->Picture3(5);
+    const int piece = slot.Tag().toInt();
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    seen.clear();
+    QTest::keyClick(slot.widget(), Qt::Key_Space);
+    formrt::PictureBox &start = form->Picture2(0);
+    QVERIFY(state(start).focused);
+    QVERIFY(sawEvent(QAccessible::Focus, start.widget()));
+    QCOMPARE(name(start), QStringLiteral("Клетка 0"));
+
+    for (int column = 0; column < piece / 5; ++column)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    for (int row = 0; row < piece % 5; ++row)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    formrt::PictureBox &cell = form->Picture2(static_cast<qint16>(piece));
+    QVERIFY(state(cell).focused);
+    QCOMPARE(description(cell), QStringLiteral("празна"));
+
+    seen.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(description(cell), QStringLiteral("попълнена"));
+    QVERIFY(sawEvent(QAccessible::DescriptionChanged, cell.widget()));
+    QVERIFY(state(slot).invisible);
+    // The focus, and the screen reader, go on to the next slot in the tray.
+    formrt::PictureBox &next = form->Picture3(6);
+    QVERIFY(state(next).focused);
+    QVERIFY(sawEvent(QAccessible::Focus, next.widget()));
+}
+
+void tst_Accessibility::successTextIsAnnounced()
+{
+    for (int piece = 0; piece < 29; ++piece)
+        dropOwnPiece(piece);
+    QObject *panel = form->Text1(0).widget();
+    const auto textShown = [&] {
+        return std::any_of(seen.cbegin(), seen.cend(), [&](const Seen &entry) {
+            return entry.object == panel && entry.text.contains(SuccessText)
+                && (entry.type == QAccessible::TextInserted
+                    || entry.type == QAccessible::TextUpdated);
+        });
+    };
+    QVERIFY(!textShown());
+    dropOwnPiece(29);
+    QCOMPARE(form->Text1(0).Text(), SuccessText);
+    QVERIFY(textShown());
+    QCOMPARE(accessible(form->Text1(0))->text(QAccessible::Value), SuccessText);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Where Qt can, the text is also said aloud, wherever the focus is.
+    const auto announced = std::count_if(seen.cbegin(), seen.cend(), [&](const Seen &entry) {
+        return entry.type == QAccessible::Announcement && entry.object == panel
+            && entry.text == SuccessText;
+    });
+    QCOMPARE(announced, 1);
+#endif
+}
+
+QTEST_MAIN(tst_Accessibility)
+#include "tst_accessibility.moc"
