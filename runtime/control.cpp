@@ -26,9 +26,24 @@ Control::Control(ControlHost &host, QWidget *widget, const ControlName &name)
 
 Control::~Control()
 {
-    m_host.unregisterControl(this);
+    if (m_registered)
+        m_host.unregisterControl(this);
     m_widget->hide();
     m_host.disposeWidget(m_widget);
+}
+
+void Control::setAside()
+{
+    SetVisible(false);
+    discardContents();
+    m_host.unregisterControl(this);
+    m_registered = false;
+}
+
+void Control::rejoin()
+{
+    m_host.registerControl(this);
+    m_registered = true;
 }
 
 void Control::SetLeft(Twips left)
@@ -131,8 +146,12 @@ void Control::copySettingsFrom(const Control &model)
     m_dragAutomatic = model.m_dragAutomatic;
     SetToolTipText(model.ToolTipText());
     SetAccessibleName(model.AccessibleName());
-    if (model.m_widget->autoFillBackground())
+    if (model.m_widget->autoFillBackground()) {
         SetBackColor(model.BackColor());
+    } else if (m_widget->autoFillBackground()) {
+        m_widget->setPalette(QPalette());
+        m_widget->setAutoFillBackground(false);
+    }
     m_tabIndex = model.m_tabIndex;
     m_host.tabOrderChanged();
 }

@@ -88,7 +88,19 @@ public:
     // unpainted.
     virtual void copySettingsFrom(const Control &model);
 
+    // An array may keep an unloaded element to load it again later, rather than destroying its
+    // widget and making a new one. Such a control can be set aside: hidden, out of the window's
+    // registry and its tab order, its contents discarded, so that once it rejoins and copies a
+    // model's settings it is what a new element would be. Controls that cannot promise that
+    // say so, and are destroyed when unloaded.
+    virtual bool canBeSetAside() const { return false; }
+    void setAside();
+    void rejoin();
+
 protected:
+    // Discards what the control holds beyond its settings, as it is set aside.
+    virtual void discardContents() { }
+
     // The widget is a child of the host's window; the control owns it from now on.
     Control(ControlHost &host, QWidget *widget, const ControlName &name);
 
@@ -108,6 +120,7 @@ private:
     Twips m_width = 0;
     Twips m_height = 0;
     bool m_visible = true;
+    bool m_registered = true;
     bool m_dragAutomatic = false;
     qint16 m_tabIndex = 0;
     QString m_tag;

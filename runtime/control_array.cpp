@@ -52,9 +52,23 @@ void ControlArrayBase::Unload(qint16 index)
                 .arg(index));
     }
     // Take the element out of the array before destroying it, so that nothing can reach it
-    // half-destroyed.
+    // half-destroyed. One that can be set aside is kept for the next Load at its index.
     std::unique_ptr<Control> control = std::move(found->second.control);
     m_elements.erase(found);
+    if (control->canBeSetAside()) {
+        control->setAside();
+        m_setAside[index] = std::move(control);
+    }
+}
+
+std::unique_ptr<Control> ControlArrayBase::takeSetAside(qint16 index)
+{
+    const auto found = m_setAside.find(index);
+    if (found == m_setAside.end())
+        return nullptr;
+    std::unique_ptr<Control> control = std::move(found->second);
+    m_setAside.erase(found);
+    return control;
 }
 
 void ControlArrayBase::raiseClick(qint16 index)

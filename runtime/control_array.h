@@ -53,6 +53,8 @@ protected:
     Control &element(qint16 index) const;
     void requireFree(qint16 index) const;
     void insert(qint16 index, std::unique_ptr<Control> control, bool designed);
+    // The element last unloaded at an index, set aside to be loaded there again, or null.
+    std::unique_ptr<Control> takeSetAside(qint16 index);
     ControlName elementName(qint16 index) { return { m_name, this, index }; }
 
     ControlHost &m_host;
@@ -66,6 +68,7 @@ private:
 
     QString m_name;
     std::map<qint16, Element> m_elements;
+    std::map<qint16, std::unique_ptr<Control>> m_setAside;
     ClickHandler m_click;
     DragDropHandler m_dragDrop;
 };
@@ -88,12 +91,18 @@ public:
         return created;
     }
 
-    // Creates a hidden element with element 0's current settings and nothing painted.
+    // Creates a hidden element with element 0's current settings and nothing painted. An
+    // element unloaded at the same index before may come back for it, made afresh in all but
+    // its widget.
     void Load(qint16 index)
     {
         requireFree(index);
         const T &model = (*this)(0);
-        auto control = std::make_unique<T>(m_host, elementName(index));
+        std::unique_ptr<T> control(static_cast<T *>(takeSetAside(index).release()));
+        if (control)
+            control->rejoin();
+        else
+            control = std::make_unique<T>(m_host, elementName(index));
         control->copySettingsFrom(model);
         control->SetVisible(false);
         insert(index, std::move(control), false);

@@ -308,6 +308,12 @@ void PictureBox::copySettingsFrom(const Control &model)
     SetAccessibleDescription(box.m_blankDescription, box.m_paintedDescription);
 }
 
+void PictureBox::discardContents()
+{
+    Cls();
+    m_picture = formrt::Picture();
+}
+
 void PictureBox::sizeChanged()
 {
     // What is painted stays where it is; a smaller drawing area cuts it off.

@@ -53,9 +53,11 @@ public:
     void SetAccessibleDescription(const QString &blank, const QString &painted);
 
     void copySettingsFrom(const Control &model) override;
+    bool canBeSetAside() const override { return true; }
 
 protected:
     void sizeChanged() override;
+    void discardContents() override;
 
 private:
     friend class PictureBoxWidget;

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void controlArrayErrors_data();
     void controlArrayErrors();
     void unloadTakesThePaintingAlong();
+    void loadAfterUnloadIsANewElement();
     void paintPictureCopiesUnscaled();
     void paintPictureIsCutOffAtTheDrawingArea();
     void paintPictureKeepsTransparency();
@@ -251,6 +252,43 @@ void tst_Runtime::unloadTakesThePaintingAlong()
     QVERIFY(!form->Boxes.exists(1));
     form->Boxes.Load(1);
     QCOMPARE(form->Boxes(1).canvas().pixel(5, 5), 0u);
+}
+
+void tst_Runtime::loadAfterUnloadIsANewElement()
+{
+    // An element changed every way, then unloaded: while it is gone the window does not know
+    // it, and loaded again it is a hidden copy of element 0 as element 0 is now.
+    form->Show();
+    form->Boxes.Load(3);
+    formrt::PictureBox &old = form->Boxes(3);
+    old.PaintPicture(positionPicture(), 0, 0);
+    old.SetPicture(positionPicture());
+    old.SetBackColor(Qt::green);
+    old.SetTag(QStringLiteral("old"));
+    old.SetToolTipText(QStringLiteral("old tip"));
+    old.SetVisible(true);
+    const QWidget *oldWidget = old.widget();
+    const QPoint inside = oldWidget->geometry().center();
+    form->Boxes.Unload(3);
+    QVERIFY(!form->Boxes.exists(3));
+    const formrt::Control *under = form->controlAt(inside.x(), inside.y());
+    QVERIFY(!under || under->widget() != oldWidget);
+    QCOMPARE(form->controlOf(oldWidget), nullptr);
+    QCOMPARE(form->tabOrder().size(), std::size_t(3));
+
+    form->Boxes(0).SetTag(QStringLiteral("new model"));
+    form->Boxes.Load(3);
+    const formrt::PictureBox &copy = form->Boxes(3);
+    QCOMPARE(copy.Tag(), QStringLiteral("new model"));
+    QCOMPARE(copy.ToolTipText(), QStringLiteral("tip"));
+    QVERIFY(copy.Picture().isNull());
+    QVERIFY(!copy.Visible());
+    QVERIFY(copy.widget()->isHidden());
+    QCOMPARE(copy.BackColor(), form->Boxes(0).BackColor());
+    QCOMPARE(copy.canvas().pixel(5, 5), 0u);
+    QCOMPARE(form->controlOf(copy.widget()), &copy);
+    const std::vector<formrt::Control *> order = form->tabOrder();
+    QCOMPARE(std::count(order.begin(), order.end(), &copy), 1);
 }
 
 void tst_Runtime::paintPictureCopiesUnscaled()
