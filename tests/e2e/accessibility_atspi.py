@@ -177,14 +177,15 @@ def run(pyatspi, process):
     def children():
         return [child for child in fresh(window) if child is not None]
 
-    # The tree as a screen reader meets it.
+    # The tree as a screen reader meets it. Roles are compared by value: their names differ
+    # between versions of AT-SPI ("push button" became "button").
     listed = children()
     print(f"{window.getRoleName()} \"{window.name}\", {len(listed)} children:")
     for child in listed:
         line = f"  {child.getRoleName()} \"{child.name}\""
         if child.description:
             line += f" ({child.description})"
-        if child.getRoleName() == "text":
+        if child.getRole() == pyatspi.ROLE_TEXT:
             text = child.queryText()
             shown = text.getText(0, min(text.characterCount, 40)).replace("\n", "\\n")
             line += f" text \"{shown}…\""
@@ -201,13 +202,13 @@ def run(pyatspi, process):
     if sorted(cells) != list(range(PIECES)):
         raise Failed(f"the cells named: {sorted(cells)}, not Клетка 0 to 29")
     for n, slot in slots.items():
-        if slot.getRoleName() != "image" or "showing" not in states(slot):
+        if slot.getRole() != pyatspi.ROLE_IMAGE or "showing" not in states(slot):
             raise Failed(f"Парче {n} is no image on the screen")
     for n, cell in cells.items():
         if cell.description != "празна":
             raise Failed(f"Клетка {n} is described as \"{cell.description}\" at the start")
     buttons = [child for child in children()
-               if child.getRoleName() == "push button" and child.name == "Изчисти"]
+               if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and child.name == "Изчисти"]
     if len(buttons) != 1:
         raise Failed("no push button named Изчисти")
 
