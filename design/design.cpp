@@ -3,6 +3,8 @@
 #include "design/design.h"
 
 #include "runtime/form.h"
+#include "runtime/icon_decoder.h"
+#include "runtime/jpeg_decoder.h"
 
 #include <QFont>
 #include <QIcon>
@@ -147,10 +149,10 @@ void Mozaro::setupUi(formrt::Form &form)
     form.SetClientSize(ClientWidth, ClientHeight);
     form.SetBackColor(formrt::ColorValue(FormBackColor));
     form.SetFont(windowFont());
-    form.SetIcon(QIcon(QString::fromLatin1(IconResource)));
+    form.SetIcon(formrt::loadIcon(QString::fromLatin1(IconResource)));
 
     lay(Picture1, SourcePicture);
-    Picture1.SetPicture(formrt::Picture(QImage(QString::fromLatin1(PictureResource))));
+    Picture1.SetPicture(formrt::Picture(formrt::decodeJpeg(QString::fromLatin1(PictureResource))));
     Picture1.SetAccessibleName(QString::fromUtf16(PictureName));
 
     formrt::Label &title = Label1.design(0);

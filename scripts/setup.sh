@@ -12,7 +12,7 @@ set -euo pipefail
 
 play=(
     g++ cmake ninja-build pkgconf
-    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libfontconfig-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libfontconfig-dev libjpeg-dev
     fonts-liberation fontconfig
 )
 test=(
@@ -22,7 +22,7 @@ test=(
     qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi
 )
 ci=(
-    valgrind clang-format libjpeg-dev libbenchmark-dev git debootstrap
+    valgrind clang-format libbenchmark-dev git debootstrap
 )
 
 case "${1:-play}" in

@@ -4,16 +4,20 @@
 
 #include "runtime/control_array.h"
 #include "runtime/form.h"
+#include "runtime/icon_decoder.h"
+#include "runtime/jpeg_decoder.h"
 #include "runtime/list_box.h"
 #include "runtime/picture_box.h"
 #include "runtime/runtime_error.h"
 #include "runtime/text_box.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QWidget>
 
@@ -94,6 +98,8 @@ private Q_SLOTS:
     void paintPictureCopiesUnscaled();
     void paintPictureIsCutOffAtTheDrawingArea();
     void paintPictureKeepsTransparency();
+    void jpegDecodesAsQtDoes();
+    void iconReadsAsQtDoes();
     void paintingSurvivesShowingAndRepaints();
     void clsRemovesAllPainting();
     void frameIsTheClassicSunkenPanel();
@@ -313,6 +319,39 @@ void tst_Runtime::paintPictureCopiesUnscaled()
     box.Cls();
     box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 3000, 0, 150, 150);
     QCOMPARE(box.canvas().pixel(0, 0), 0u);
+}
+
+void tst_Runtime::jpegDecodesAsQtDoes()
+{
+    // The linked decoder gives Qt's own reader's pixels for the puzzle picture; what is no JPEG
+    // gives a null image, and data that breaks off gives what Qt's reader makes of it.
+    const QImage decoded = formrt::decodeJpeg(QStringLiteral(":/picture.jpg"));
+    QCOMPARE(decoded.format(), QImage::Format_RGB32);
+    QCOMPARE(decoded, puzzlePicture());
+    QVERIFY(formrt::decodeJpeg(QStringLiteral(":/no-such-picture.jpg")).isNull());
+    QVERIFY(formrt::decodeJpeg(QStringLiteral(":/mozaro.ico")).isNull());
+    QFile whole(QStringLiteral(":/picture.jpg"));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QTemporaryFile cut;
+    QVERIFY(cut.open());
+    cut.write(whole.read(4000));
+    cut.close();
+    QCOMPARE(formrt::decodeJpeg(cut.fileName()).size(), QImage(cut.fileName()).size());
+}
+
+void tst_Runtime::iconReadsAsQtDoes()
+{
+    // The window's icon, 8 bits to the pixel with a mask, has the pixels and the transparency
+    // that Qt's icon reader finds; a file of another kind is left to Qt's reader.
+    const QIcon icon = formrt::loadIcon(QStringLiteral(":/mozaro.ico"));
+    QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(32, 32) });
+    const QImage ours = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage qts =
+        QImage(QStringLiteral(":/mozaro.ico")).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(ours, qts);
+    QCOMPARE(qAlpha(ours.pixel(0, 0)), 0);
+    const QIcon other = formrt::loadIcon(QStringLiteral(":/picture.jpg"));
+    QCOMPARE(other.availableSizes(), QList<QSize> { QSize(300, 250) });
 }
 
 void tst_Runtime::paintPictureKeepsTransparency()
