@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+#
+# The window under a real window manager (openbox, in an X server of its own): it asks for no
+# maximise button and no maximising, and it stays as it is when the manager is asked to
+# maximise it or make it full-screen, as a player would from the title bar's menu or a key.
+#   window_manager.sh <mozaro>          (run by ctest inside xvfb-run)
+set -euo pipefail
+program=$1
+for tool in openbox xprop xdotool wmctrl; do
+    command -v "$tool" >/dev/null || { echo "window_manager: $tool is missing; run scripts/setup.sh test" >&2; exit 1; }
+done
+fail() { echo "window_manager: $*" >&2; exit 1; }
+
+# Polls a command until it succeeds, for at most five seconds.
+until_true() {
+    for _ in $(seq 50); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+openbox --config-file /dev/null >/dev/null 2>&1 &
+manager=$!
+until_true xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 \
+    && until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || fail "openbox did not start"
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+game=$!
+trap 'kill "$game" "$manager" 2>/dev/null || true' EXIT
+
+window=""
+found() { window=$(xdotool search --onlyvisible --name "drag and drop" 2>/dev/null | head -n 1); [ -n "$window" ]; }
+until_true found || fail "the window did not appear"
+managed() { xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q "_NET_WM_ACTION_CLOSE"; }
+until_true managed || fail "openbox did not manage the window"
+
+# The Motif hints: flags, functions, decorations. Maximising is neither a function nor a button.
+hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
+echo "$hints"
+read -r functions decorations < <(echo "$hints" | sed -E 's/.*= *([^,]+), *([^,]+), *([^,]+),.*/\2 \3/')
+(( (functions & 0x10) == 0 )) || fail "the window offers the maximise function: $hints"
+(( (decorations & 0x40) == 0 )) || fail "the window asks for a maximise button: $hints"
+allowed=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+echo "$allowed"
+case "$allowed" in
+    *MAXIMIZE*) fail "the window manager lets the window be maximised: $allowed" ;;
+esac
+
+geometry() { xdotool getwindowgeometry "$window" | tr -d '\n'; }
+before=$(geometry)
+for state in fullscreen maximized_vert,maximized_horz; do
+    wmctrl -i -r "$window" -b add,"$state"
+    sleep 0.5
+    state_now=$(xprop -id "$window" _NET_WM_STATE)
+    case "$state_now" in
+        *FULLSCREEN* | *MAXIMIZED*) fail "asked for $state, the window is now: $state_now" ;;
+    esac
+    [ "$(geometry)" = "$before" ] || fail "asked for $state, the window went from $before to $(geometry)"
+done
+echo "window_manager: no maximising, no full screen; the window stayed at $before"
