@@ -10,8 +10,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -211,6 +213,57 @@ QString LiveWindow::close()
                                                                 : QStringLiteral("crash"))
             .arg(m_process.exitCode());
     }
+    return {};
+}
+
+QString LiveWindow::ping() const
+{
+    // A connection of its own, so that the answer is read here and not by this process's Qt.
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) {
+        xcb_disconnect(x);
+        return QStringLiteral("cannot connect to the X display to ping the window");
+    }
+    // The answer goes to the root for whoever listens to its structure.
+    const xcb_window_t root = rootWindow(x);
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    static quint32 pings = 0;
+    const quint32 token = 0x4d6f0000u + ++pings;
+    const xcb_atom_t protocols = internAtom(x, "WM_PROTOCOLS");
+    const xcb_atom_t ping = internAtom(x, "_NET_WM_PING");
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_windowId.toUInt();
+    message.type = protocols;
+    message.data.data32[0] = ping;
+    message.data.data32[1] = token;
+    message.data.data32[2] = message.window;
+    xcb_send_event(
+        x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(x);
+
+    bool answered = false;
+    const QDeadlineTimer deadline(PatienceMs);
+    while (!answered && !xcb_connection_has_error(x)) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto *reply = reinterpret_cast<const xcb_client_message_event_t *>(event);
+                answered = answered
+                    || (reply->type == protocols && reply->data.data32[0] == ping
+                        && reply->data.data32[1] == token);
+            }
+            std::free(event);
+        }
+        if (answered || deadline.hasExpired())
+            break;
+        pollfd readable { xcb_get_file_descriptor(x), POLLIN, 0 };
+        ::poll(&readable, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    xcb_disconnect(x);
+    if (!answered)
+        return QStringLiteral("the program did not answer a ping within %1 ms").arg(PatienceMs);
     return {};
 }
 

@@ -36,6 +36,10 @@ public:
     QString locate();
     // Empty while the window exists and is viewable, otherwise what it is.
     QString mapped() const;
+    // Pings the window as a window manager does (_NET_WM_PING) and waits for the answer: then
+    // the program has read every event that the X server gave it before, and its event loop
+    // runs.
+    QString ping() const;
     // Asks the window to close as a window manager does when its close box is clicked, and
     // waits until the program has ended.
     QString close();

@@ -893,6 +893,9 @@ QString tst_Monkey::check(int batch)
         return open;
     if (const QString dead = checkAlive(); !dead.isEmpty())
         return QStringLiteral("(a) ") + dead;
+    // The program has read all the input (it answered the ping); what it paints for it is on
+    // the screen once two grabs in a row are the same. A blinking text cursor only delays that.
+    m_window->waitUntilSteady();
 
     // The rest goes on after a problem, so that the report says all that is wrong.
     QStringList problems;
@@ -950,6 +953,8 @@ QString tst_Monkey::checkAlive() const
     }
     if (m_windowManager.state() != QProcess::Running)
         return QStringLiteral("the window manager has ended");
+    if (const QString deaf = m_window->ping(); !deaf.isEmpty())
+        return deaf;
 
     // What the program wrote to its standard error is passed on; a line of its own is an error
     // it reported, which also shows a message box.
@@ -1044,6 +1049,10 @@ QString tst_Monkey::checkCorrectDrop(int batch)
 QString tst_Monkey::checkClearDeals()
 {
     log(QStringLiteral("# check: clear"));
+    // A full tray before the click must change to show that a new deal came: the same deal
+    // again has a chance of 1 in 30!.
+    Board before;
+    readBoard(m_window->grab(), &before);
     if (const QString failed = m_window->click(ClearButton.center()); !failed.isEmpty())
         return failed;
     QList<int> deal;
@@ -1051,6 +1060,8 @@ QString tst_Monkey::checkClearDeals()
         Board board;
         if (const QString wrong = readBoard(image, &board); !wrong.isEmpty())
             return wrong;
+        if (board.slotPiece == before.slotPiece)
+            return QStringLiteral("the tray shows the deal it showed before");
         const qsizetype empty = board.filled.count(false);
         const qsizetype shown = Pieces - board.slotPiece.count(Bare);
         if (empty != Pieces || shown != Pieces) {
