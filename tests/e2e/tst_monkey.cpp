@@ -500,7 +500,8 @@ void tst_Monkey::cleanupTestCase()
     }
 }
 
-// Action sequences that once broke the program, each played on a new program and checked.
+// Action sequences that the monkey found to break the program, each played on a new program
+// and checked.
 void tst_Monkey::scripted_data()
 {
     QTest::addColumn<QStringList>("script");
@@ -519,6 +520,17 @@ void tst_Monkey::scripted_data()
         QStringLiteral("up 3 %1").arg(point(cell(12).center())),
         QStringLiteral("check"),
     };
+
+    // The right button that opened the text panel's menu stays down through two drags; the
+    // first one's press closes the menu.
+    QTest::newRow("two drags with the right button held that opened a context menu")
+        << QStringList {
+               QStringLiteral("down 3 %1").arg(point(TextPanel.center())),
+               QStringLiteral("await popup"),
+               QStringLiteral("drag 3 0 0 own"),
+               QStringLiteral("drag 20 0 0 %1   # the text panel").arg(point(TextPanel.center())),
+               QStringLiteral("check"),
+           };
 
     // A middle click on the desktop opens the window manager's menu; a middle press in the
     // window closes it, and the window manager keeps that press, so the program sees the button
