@@ -1037,8 +1037,17 @@ QString tst_Monkey::checkCorrectDrop(int batch)
     }
     const int piece = board.slotPiece[slot];
     log(QStringLiteral("# check: tray slot %1 (piece %2) onto cell %2").arg(slot).arg(piece));
-    if (const QString failed = m_window->drag(traySlot(slot).center(), cell(piece).center());
+    // While the button is held over the cell, the drag's outline lies over it; then the drop.
+    const QImage before = m_window->grab();
+    if (const QString failed = m_window->press(traySlot(slot).center(), cell(piece).center());
         !failed.isEmpty())
+        return failed;
+    const QString dragging = m_window->waitUntil([&](const QImage &image) {
+        return image.copy(cell(piece)) != before.copy(cell(piece))
+            ? QString()
+            : QStringLiteral("no drag outline over the cell while the button is held");
+    });
+    if (const QString failed = m_window->release(); !failed.isEmpty())
         return failed;
     const QString refused = m_window->waitUntil([&](const QImage &image) {
         QStringList wrong;
@@ -1051,9 +1060,10 @@ QString tst_Monkey::checkCorrectDrop(int batch)
     if (refused.isEmpty())
         return {};
     return QStringLiteral("a correct drop is refused: tray slot %1 (piece %2) dragged onto cell "
-                          "%2, and after %3 ms %4")
+                          "%2, %3, and after %4 ms %5")
         .arg(slot)
         .arg(piece)
+        .arg(dragging.isEmpty() ? QStringLiteral("its outline over the cell") : dragging)
         .arg(LiveWindow::PatienceMs)
         .arg(refused);
 }
