@@ -74,6 +74,8 @@ constexpr int AroundWindow = 30;
 constexpr int AboveWindow = 50;
 
 constexpr int DefaultSeconds = 120;
+// A replay ends with its file; this only keeps QtTest from ending it first.
+constexpr int ReplayLimitSeconds = 24 * 3600;
 constexpr int MinBatch = 40;
 constexpr int MaxBatch = 80;
 constexpr int MaxPauseMs = 250;
@@ -388,11 +390,14 @@ private:
 tst_Monkey::tst_Monkey()
 {
     // QtTest ends a test function after five minutes unless told otherwise; the monkey plays as
-    // long as it is asked to. The watchdog reads this when the first function starts.
+    // long as it is asked to, and a replay as long as its file. The watchdog reads this when the
+    // first function starts.
     if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
-        const int seconds = qEnvironmentVariableIntValue("MOZARO_MONKEY_SECONDS");
-        const int limit = std::max(seconds, DefaultSeconds) + 180;
-        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(limit) * 1000));
+        const int seconds = qEnvironmentVariableIsSet("MOZARO_MONKEY_REPLAY")
+            ? ReplayLimitSeconds
+            : std::max(qEnvironmentVariableIntValue("MOZARO_MONKEY_SECONDS"), DefaultSeconds);
+        const qint64 limit = qint64(seconds) + 180;
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(limit * 1000));
     }
 }
 
