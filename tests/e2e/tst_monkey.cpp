@@ -368,6 +368,8 @@ private:
     QString closeMenus() const;
     QString checkCorrectDrop(int batch);
     QString checkClearDeals();
+    // Which window the window manager has made active and which has the keyboard.
+    QString focus() const;
 
     // Plays the batches, logging each action; gives the report of the first batch whose checks
     // fail. next gives the next batch, or nothing when the run is over.
@@ -1065,12 +1067,27 @@ QString tst_Monkey::checkCorrectDrop(int batch)
     if (refused.isEmpty())
         return {};
     return QStringLiteral("a correct drop is refused: tray slot %1 (piece %2) dragged onto cell "
-                          "%2, %3, and after %4 ms %5")
+                          "%2, %3, and after %4 ms %5 (%6)")
         .arg(slot)
         .arg(piece)
         .arg(dragging.isEmpty() ? QStringLiteral("its outline over the cell") : dragging)
         .arg(LiveWindow::PatienceMs)
-        .arg(refused);
+        .arg(refused, focus());
+}
+
+QString tst_Monkey::focus() const
+{
+    QString active;
+    QString focused;
+    LiveWindow::xdotool({ QStringLiteral("getactivewindow") }, &active);
+    LiveWindow::xdotool({ QStringLiteral("getwindowfocus") }, &focused);
+    auto whose = [this](const QString &id) {
+        return id.trimmed() == m_window->windowId() ? QStringLiteral("the program's window")
+            : id.trimmed().isEmpty()                ? QStringLiteral("none")
+                                                    : QStringLiteral("window ") + id.trimmed();
+    };
+    return QStringLiteral("the active window is %1, the keyboard focus in %2")
+        .arg(whose(active), whose(focused));
 }
 
 QString tst_Monkey::checkClearDeals()
