@@ -10,8 +10,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -33,6 +35,57 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
+// The connection to the X display of this process, or null on another platform.
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t *x)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+}
+
+bool hasProperty(xcb_connection_t *x, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool has = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return has;
+}
+
+// Whether a window of the root is the frame of a window that a window manager manages: the
+// manager marks that window, a child of the frame, with WM_STATE.
+bool framesManagedWindow(xcb_connection_t *x, xcb_window_t window)
+{
+    const xcb_atom_t state = internAtom(x, "WM_STATE");
+    if (hasProperty(x, window, state))
+        return true;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr);
+    if (!tree)
+        return false;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    bool frames = false;
+    for (int k = 0; k < xcb_query_tree_children_length(tree) && !frames; ++k)
+        frames = hasProperty(x, children[k], state);
+    std::free(tree);
+    return frames;
+}
+
+// The first window that a window property of type WINDOW names, or none.
+xcb_window_t windowProperty(xcb_connection_t *x, xcb_window_t window, const char *name)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, internAtom(x, name), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t value = XCB_WINDOW_NONE;
+    if (reply && xcb_get_property_value_length(reply) >= int(sizeof(xcb_window_t)))
+        value = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
 } // namespace
 
 LiveWindow::LiveWindow(QString program) : m_program(std::move(program)) { }
@@ -45,7 +98,7 @@ LiveWindow::~LiveWindow()
     }
 }
 
-QString LiveWindow::start()
+QString LiveWindow::start(QProcess::ProcessChannelMode channels)
 {
     if (installed(QStringLiteral("xdotool")).isEmpty())
         return QStringLiteral("xdotool is not installed; scripts/setup.sh installs it");
@@ -55,7 +108,7 @@ QString LiveWindow::start()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.setProcessChannelMode(channels);
     m_process.start(m_program, {});
     if (!m_process.waitForStarted(PatienceMs))
         return QStringLiteral("%1 did not start: %2").arg(m_program, m_process.errorString());
@@ -83,23 +136,50 @@ QString LiveWindow::start()
         return QStringLiteral("expected one program window, found: %1").arg(windows.join(u' '));
     m_windowId = windows.first().trimmed();
 
-    // Without a window manager the window has no frame, so its geometry is the client area.
-    QString shell;
-    if (const QString failed = xdotool(
-            { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_windowId }, &shell);
-        !failed.isEmpty())
-        return failed;
-    int values[4] = { -1, -1, -1, -1 };
-    const char *const keys[4] = { "X=", "Y=", "WIDTH=", "HEIGHT=" };
-    for (const QString &line : shell.split(u'\n', Qt::SkipEmptyParts)) {
-        for (int k = 0; k < 4; ++k) {
-            if (line.startsWith(QLatin1String(keys[k])))
-                values[k] = line.mid(qstrlen(keys[k])).toInt();
-        }
+    return locate();
+}
+
+QString LiveWindow::locate()
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return QStringLiteral("this process does not run on the X display (QT_QPA_PLATFORM=xcb)");
+    // The window's own origin taken to the root: right whether or not a window manager's frame
+    // holds the window (xdotool's getwindowgeometry adds the offset inside the frame twice).
+    const xcb_window_t window = m_windowId.toUInt();
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+    if (!geometry)
+        return QStringLiteral("window %1 is gone").arg(m_windowId);
+    const QSize size(geometry->width, geometry->height);
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
+    if (!origin)
+        return QStringLiteral("window %1 is gone").arg(m_windowId);
+    m_clientArea = QRect(QPoint(origin->dst_x, origin->dst_y), size);
+    std::free(origin);
+    return {};
+}
+
+QString LiveWindow::mapped() const
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return QStringLiteral("this process does not run on the X display (QT_QPA_PLATFORM=xcb)");
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        x, xcb_get_window_attributes(x, m_windowId.toUInt()), nullptr);
+    if (!attributes)
+        return QStringLiteral("window %1 is gone").arg(m_windowId);
+    const quint8 state = attributes->map_state;
+    std::free(attributes);
+    if (state != XCB_MAP_STATE_VIEWABLE) {
+        return QStringLiteral("window %1 is %2")
+            .arg(m_windowId,
+                state == XCB_MAP_STATE_UNMAPPED ? QStringLiteral("unmapped")
+                                                : QStringLiteral("mapped inside a hidden window"));
     }
-    m_clientArea = QRect(values[0], values[1], values[2], values[3]);
-    if (values[2] <= 0 || values[3] <= 0)
-        return QStringLiteral("xdotool gave no geometry for window %1: %2").arg(m_windowId, shell);
     return {};
 }
 
@@ -108,22 +188,21 @@ QString LiveWindow::close()
     if (m_process.state() == QProcess::NotRunning)
         return QStringLiteral("the program had already ended, with status %1")
             .arg(m_process.exitCode());
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    xcb_connection_t *x = connection();
+    if (!x)
         return QStringLiteral("this process does not run on the X display (QT_QPA_PLATFORM=xcb)");
 
     // The client message that a window manager sends when the close box is clicked.
-    xcb_connection_t *connection = x11->connection();
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = m_windowId.toUInt();
-    message.type = internAtom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
+    message.type = internAtom(x, "WM_PROTOCOLS");
+    message.data.data32[0] = internAtom(x, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-        reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    xcb_send_event(
+        x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(x);
 
     if (!m_process.waitForFinished(PatienceMs))
         return QStringLiteral("the program was still running %1 ms after its window was closed")
@@ -134,6 +213,57 @@ QString LiveWindow::close()
                                                                 : QStringLiteral("crash"))
             .arg(m_process.exitCode());
     }
+    return {};
+}
+
+QString LiveWindow::ping() const
+{
+    // A connection of its own, so that the answer is read here and not by this process's Qt.
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) {
+        xcb_disconnect(x);
+        return QStringLiteral("cannot connect to the X display to ping the window");
+    }
+    // The answer goes to the root for whoever listens to its structure.
+    const xcb_window_t root = rootWindow(x);
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    static quint32 pings = 0;
+    const quint32 token = 0x4d6f0000u + ++pings;
+    const xcb_atom_t protocols = internAtom(x, "WM_PROTOCOLS");
+    const xcb_atom_t ping = internAtom(x, "_NET_WM_PING");
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_windowId.toUInt();
+    message.type = protocols;
+    message.data.data32[0] = ping;
+    message.data.data32[1] = token;
+    message.data.data32[2] = message.window;
+    xcb_send_event(
+        x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(x);
+
+    bool answered = false;
+    const QDeadlineTimer deadline(PatienceMs);
+    while (!answered && !xcb_connection_has_error(x)) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto *reply = reinterpret_cast<const xcb_client_message_event_t *>(event);
+                answered = answered
+                    || (reply->type == protocols && reply->data.data32[0] == ping
+                        && reply->data.data32[1] == token);
+            }
+            std::free(event);
+        }
+        if (answered || deadline.hasExpired())
+            break;
+        pollfd readable { xcb_get_file_descriptor(x), POLLIN, 0 };
+        ::poll(&readable, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    xcb_disconnect(x);
+    if (!answered)
+        return QStringLiteral("the program did not answer a ping within %1 ms").arg(PatienceMs);
     return {};
 }
 
@@ -221,6 +351,65 @@ QString LiveWindow::click(QPoint at) const
 QString LiveWindow::parkPointer()
 {
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });
+}
+
+QList<QRect> LiveWindow::popups()
+{
+    QList<QRect> shown;
+    xcb_connection_t *x = connection();
+    if (!x)
+        return shown;
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(x, xcb_query_tree(x, rootWindow(x)), nullptr);
+    if (!tree)
+        return shown;
+    // Without a window manager every window of the root is a program's own, and only those
+    // that the window manager should pass by are popups. A window manager draws its menus in
+    // windows of the root that frame nothing, and keeps others of its own of one pixel or off
+    // the screen.
+    const bool managed = !windowManager().isEmpty();
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    for (int k = 0; k < count; ++k) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[k]), nullptr);
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(x, xcb_get_geometry(x, children[k]), nullptr);
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && geometry->width > 1 && geometry->height > 1 && geometry->x + geometry->width > 0
+            && geometry->y + geometry->height > 0
+            && (attributes->override_redirect
+                || (managed && !framesManagedWindow(x, children[k])))) {
+            shown << QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        }
+        std::free(attributes);
+        std::free(geometry);
+    }
+    std::free(tree);
+    return shown;
+}
+
+QString LiveWindow::windowManager()
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return {};
+    // A window manager that follows the desktop conventions names a window of its own on the
+    // root, and that window names itself and the manager back.
+    const xcb_window_t check = windowProperty(x, rootWindow(x), "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_WINDOW_NONE || windowProperty(x, check, "_NET_SUPPORTING_WM_CHECK") != check)
+        return {};
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(x,
+        xcb_get_property(
+            x, 0, check, internAtom(x, "_NET_WM_NAME"), internAtom(x, "UTF8_STRING"), 0, 64),
+        nullptr);
+    QString name;
+    if (reply) {
+        name = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+            xcb_get_property_value_length(reply));
+    }
+    std::free(reply);
+    return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
 }
 
 QString LiveWindow::xdotool(const QStringList &args, QString *output)

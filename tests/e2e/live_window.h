@@ -4,6 +4,7 @@
 #define MOZARO_LIVE_WINDOW_H
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -27,8 +28,18 @@ public:
     ~LiveWindow();
 
     // Runs the program in this display, without any platform forced by the environment, and
-    // waits until its window is mapped.
-    QString start();
+    // waits until its window is mapped. The program writes to this process's standard output
+    // and error, or keeps what channels says to process() for reading.
+    QString start(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    // Reads where the window's client area is on the screen now. Under a window manager the
+    // window is a child of its frame, and the frame may place it after it was mapped.
+    QString locate();
+    // Empty while the window exists and is viewable, otherwise what it is.
+    QString mapped() const;
+    // Pings the window as a window manager does (_NET_WM_PING) and waits for the answer: then
+    // the program has read every event that the X server gave it before, and its event loop
+    // runs.
+    QString ping() const;
     // Asks the window to close as a window manager does when its close box is clicked, and
     // waits until the program has ended.
     QString close();
@@ -60,6 +71,13 @@ public:
     QString click(QPoint at) const;
     // Puts the pointer in the screen's top left corner, outside the centred window.
     static QString parkPointer();
+
+    // The screen rectangles of the menus and tool tips shown now, of any program: the windows
+    // on the screen that a program does not ask the window manager to frame, and the window
+    // manager's own menus.
+    static QList<QRect> popups();
+    // The name of the window manager that runs on this display, or an empty text.
+    static QString windowManager();
 
     // Runs xdotool with args; its standard output goes to output when given.
     static QString xdotool(const QStringList &args, QString *output = nullptr);
