@@ -20,6 +20,10 @@
 // Each also runs with the window's updates turned off (painted:0), which leaves the repaint out
 // of both the measurement and its floor.
 //
+// In both windows the mouse pointer rests on the clear button's place, as it does when the player
+// clicks it: on an X server, Qt then asks the server where the pointer is for every widget that
+// is shown or hidden, and a reset shows and hides many.
+//
 // After the table it prints each ratio to its floor. Two modes run without Google Benchmark:
 //   --memory-over-resets       10,000 resets, with the resident memory after 100, 1,000, 10,000
 //   --count WORK [N] [--unpainted]
@@ -33,6 +37,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -85,6 +90,15 @@ void finishFrame()
     QCoreApplication::sendPostedEvents();
 }
 
+// Puts the mouse pointer on the clear button's place in a shown window and waits until the
+// window has seen it come in.
+void pointAtClearButton(QWidget *window)
+{
+    QCursor::setPos(window->mapToGlobal(QPoint(536, 12)));
+    if (!QTest::qWaitFor([window] { return window->underMouse(); }, 2000))
+        std::fprintf(stderr, "board_benchmarks: the window did not see the pointer come in\n");
+}
+
 long residentKib()
 {
     std::ifstream status("/proc/self/status");
@@ -107,6 +121,7 @@ public:
         form->Show();
         if (!QTest::qWaitForWindowExposed(form->window()))
             std::fprintf(stderr, "board_benchmarks: the form's window was not exposed\n");
+        pointAtClearButton(form->window());
         finishFrame();
         form->window()->setUpdatesEnabled(painted);
     }
@@ -188,6 +203,7 @@ public:
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             std::fprintf(stderr, "board_benchmarks: the floor's window was not exposed\n");
+        pointAtClearButton(&window);
         replaceCells();
         finishFrame();
         window.setUpdatesEnabled(painted);

@@ -2,19 +2,38 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
-# Times the game's start-up beside a bare Qt window built by the same build: from exec to the
-# window's first frame on the X server, and the peak resident memory, over several runs of each
-# that take turns. The bare window with one line of text runs beside them, to tell what any text
-# costs from what the game adds. Both run in an X server of the script's own (Xvfb on a free display, no
-# window manager) on Qt's xcb platform; mozaro_first_frame starts each program and watches the
-# server for its first frame.
+# The game's start-up beside two floors built by the same build: the bare window (a Qt window of
+# the game's size and colour, nothing in it) and the bare window with one line of text in the
+# form's font (what any text costs: the font configuration and a face). Everything runs in an X
+# server of the script's own (Xvfb on a free display, no window manager) on Qt's xcb platform;
+# mozaro_first_frame starts each program and watches the server for its first frame.
 #
-#   bench/startup.sh [build-dir]        (default: build-bench next to this folder's parent)
-#   MOZARO_STARTUP_RUNS=15              runs of each program, after one unmeasured run of each
+#   - Exec to the first frame: rounds of the three programs; in each round the bare window and
+#     the game run back to back, in turn first and second, and the text floor before or after
+#     the pair. Each round gives the ratios of the game to the floors; the figure is the median
+#     of those ratios, with a 95 % bootstrap interval of that median.
+#   - Peak resident memory (VmHWM) of the same runs.
+#   - Cold against warm font caches: rounds of the game and of the text floor, each once with
+#     an empty font cache and once with a filled one, in turn first. Both use a private
+#     fontconfig file (the system's, with its cache folder moved to one of ours) and a fresh
+#     HOME and XDG_CACHE_HOME; the system's caches are left alone.
+#   - Instructions from exec to the first frame under callgrind (when valgrind is installed),
+#     and where they go.
+#
+#   bench/startup.sh [build-dir] [results-file]   (default: build-bench next to this folder)
+#   MOZARO_STARTUP_ROUNDS=40     rounds of the first frame, after one unmeasured run of each
+#   MOZARO_COLD_ROUNDS=12        rounds of cold and warm starts
+#   MOZARO_CALLGRIND_STARTS=3    callgrind runs of each program (the median counts)
+#
+# The results file, when given, gets one line per figure for run.sh:
+#   NAME VALUE [LOW HIGH]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(cd "${1:-$root/build-bench}" && pwd)
-runs=${MOZARO_STARTUP_RUNS:-15}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "${1:-$here/../build-bench}" && pwd)
+results=${2:-/dev/null}
+rounds=${MOZARO_STARTUP_ROUNDS:-40}
+cold_rounds=${MOZARO_COLD_ROUNDS:-12}
+callgrind_starts=${MOZARO_CALLGRIND_STARTS:-3}
 
 waiter=$build/bench/mozaro_first_frame
 game=$build/mozaro
@@ -26,110 +45,310 @@ for program in "$waiter" "$game" "$bare"; do
     fi
 done
 
+# shellcheck source=bench/xvfb.sh
+. "$here/xvfb.sh"
 work=$(mktemp -d)
-xvfb=
-cleanup()
-{
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-    echo "startup.sh: Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
-display=:$(head -n 1 "$work/display")
+trap 'stop_xvfbs; rm -rf "$work"' EXIT
+start_xvfb display
 export DISPLAY=$display
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-# measure RESULTS PROGRAM [ARGUMENT...]: appends the milliseconds to the first frame, the peak
-# KiB and the resident KiB of the program's own data and of mapped files to RESULTS.
+# The command line of each program.
+command_of()
+{
+    case $1 in
+    game) echo "$game" ;;
+    bare) echo "$bare" ;;
+    text) echo "$bare --text" ;;
+    esac
+}
+
+# measure PROGRAM [ENV...]: prints the milliseconds to the first frame and the peak KiB.
 measure()
 {
-    local results=$1 line
+    local program=$1 line
     shift
-    if ! line=$("$waiter" -- "$@" 2>>"$work/programs.log"); then
-        echo "startup.sh: could not time $*:" >&2
+    # shellcheck disable=SC2046 # the command line splits into the program and its argument
+    if ! line=$(env "$@" "$waiter" --settle-ms 200 -- $(command_of "$program") \
+        2>>"$work/programs.log"); then
+        echo "startup.sh: could not time $program:" >&2
         tail -n 5 "$work/programs.log" >&2
         exit 1
     fi
-    awk '{ print $2, $4, $6, $8 }' <<<"$line" >>"$results"
+    awk '{ print $2, $4 }' <<<"$line"
 }
 
-# The three programs take turns, each round starting with the next one. bare is the floor;
-# text, the bare window with one line of text, shows what any text at all costs.
-programs=(game bare text)
-run_program()
+# median_ci: the median of the numbers on standard input, with a 95 % bootstrap interval of the
+# median (2,000 resamples, a fixed seed so that the same numbers give the same interval).
+median_ci()
 {
-    case $1 in
-    game) measure "$work/game" "$game" ;;
-    bare) measure "$work/bare" "$bare" ;;
-    text) measure "$work/text" "$bare" --text ;;
-    esac
+    awk 'function median(a, n,   i, j, t, s) {
+            for (i = 1; i <= n; ++i) s[i] = a[i]
+            for (i = 2; i <= n; ++i) {
+                t = s[i]
+                for (j = i - 1; j >= 1 && s[j] > t; --j) s[j + 1] = s[j]
+                s[j + 1] = t
+            }
+            return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+        }
+        { v[++n] = $1 }
+        END {
+            if (n == 0) { print "nan nan nan"; exit }
+            srand(2026)
+            nm = 2000
+            for (b = 1; b <= nm; ++b) {
+                for (i = 1; i <= n; ++i) r[i] = v[int(rand() * n) + 1]
+                m[b] = median(r, n)
+            }
+            # Shell sort of the resampled medians, for their 2.5 and 97.5 percentiles.
+            for (gap = int(nm / 2); gap > 0; gap = int(gap / 2))
+                for (i = gap + 1; i <= nm; ++i) {
+                    t = m[i]
+                    for (j = i; j > gap && m[j - gap] > t; j -= gap) m[j] = m[j - gap]
+                    m[j] = t
+                }
+            printf "%.4f %.4f %.4f\n", median(v, n), m[int(0.025 * nm) + 1], m[int(0.975 * nm)]
+        }'
 }
 
-# The first run of each fills the file cache and the font cache; it is not counted.
-for p in "${programs[@]}"; do
-    run_program "$p"
-    rm -f "${work:?}/$p"
-done
-for i in $(seq "$runs"); do
-    for k in 0 1 2; do
-        run_program "${programs[$(((i + k) % 3))]}"
-    done
-done
+# ---------------------------------------------------------------------------------------------
+# Exec to the first frame, and the peak memory.
 
-# stats FILE COLUMN: median, first and third quartile, least and greatest of a column.
-stats()
-{
-    awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '
-        { v[NR] = $1 }
-        function q(p,   h, l) { h = (NR - 1) * p + 1; l = int(h); return v[l] + (h - l) * (v[l + 1 < NR ? l + 1 : NR] - v[l]) }
-        END { printf "%.3f %.3f %.3f %.3f %.3f\n", q(0.5), q(0.25), q(0.75), v[1], v[NR] }'
-}
-
-echo "Start-up: exec to first frame on the X server, $runs runs each, taking turns" \
-    "(Xvfb $display 1024x768x24, polled every 1 ms)"
-printf '%-10s %9s %16s %16s %9s %17s %9s %9s\n' program "median ms" "quartiles ms" \
-    "range ms" "peak MiB" "peak range MiB" "anon MiB" "file MiB"
-declare -A ms kib
+# The first run of each fills the file cache; it is not counted.
 for p in game bare text; do
-    read -r median q1 q3 least most < <(stats "$work/$p" 1)
-    read -r peak _ _ peak_least peak_most < <(stats "$work/$p" 2)
-    read -r anonymous _ < <(stats "$work/$p" 3)
-    read -r mapped _ < <(stats "$work/$p" 4)
-    ms[$p]=$median
-    kib[$p]=$peak
-    case $p in
-    game) name=mozaro ;;
-    bare) name=bare ;;
-    text) name=bare+text ;;
-    esac
-    awk -v n="$name" -v m="$median" -v a="$q1" -v b="$q3" -v l="$least" -v g="$most" \
-        -v k="$peak" -v kl="$peak_least" -v kg="$peak_most" -v r="$anonymous" -v f="$mapped" \
-        'BEGIN {
-        printf "%-10s %9.1f %7.1f .. %-5.1f %7.1f .. %-5.1f %9.2f %7.2f .. %-6.2f %9.2f %9.2f\n",
-            n, m, a, b, l, g, k / 1024, kl / 1024, kg / 1024, r / 1024, f / 1024 }'
+    measure "$p" >/dev/null
 done
-awk -v g="${ms[game]}" -v b="${ms[bare]}" -v t="${ms[text]}" 'BEGIN {
-    r = g / b
-    printf "start-up ratio mozaro / bare = %.2f (target at most 1.15: %s)\n", r, r <= 1.15 ? "met" : "missed"
-    printf "start-up ratio bare+text / bare = %.2f, mozaro / bare+text = %.2f\n", t / b, g / t }'
-awk -v g="${kib[game]}" -v b="${kib[bare]}" -v t="${kib[text]}" 'BEGIN {
-    d = (g - b) / 1024
-    printf "peak memory mozaro - bare = %+.2f MiB (target at most 3 MiB: %s)\n", d, d <= 3 ? "met" : "missed"
-    printf "peak memory bare+text - bare = %+.2f MiB, mozaro - bare+text = %+.2f MiB\n", (t - b) / 1024, (g - t) / 1024 }'
+: >"$work/rounds"
+for i in $(seq 0 $((rounds - 1))); do
+    if [ $((i % 2)) -eq 0 ]; then pair=(bare game); else pair=(game bare); fi
+    if [ $(((i / 2) % 2)) -eq 0 ]; then order=(text "${pair[@]}"); else order=("${pair[@]}" text); fi
+    declare -A ms=() kib=()
+    for p in "${order[@]}"; do
+        read -r ms["$p"] kib["$p"] < <(measure "$p")
+    done
+    echo "${ms[game]} ${ms[bare]} ${ms[text]} ${kib[game]} ${kib[bare]} ${kib[text]}" \
+        >>"$work/rounds"
+done
+
+column_stats()
+{
+    awk -v c="$1" '{ print $c }' "$work/rounds" | median_ci
+}
+read -r game_ms _ _ < <(column_stats 1)
+read -r bare_ms _ _ < <(column_stats 2)
+read -r text_ms _ _ < <(column_stats 3)
+read -r game_kib _ _ < <(column_stats 4)
+read -r bare_kib _ _ < <(column_stats 5)
+read -r text_kib _ _ < <(column_stats 6)
+read -r r_bare r_bare_lo r_bare_hi < <(awk '{ print $1 / $2 }' "$work/rounds" | median_ci)
+read -r r_text r_text_lo r_text_hi < <(awk '{ print $1 / $3 }' "$work/rounds" | median_ci)
+read -r r_tb r_tb_lo r_tb_hi < <(awk '{ print $3 / $2 }' "$work/rounds" | median_ci)
+
+echo "Exec to first frame on the X server (Xvfb $display, polled every 1 ms), $rounds rounds:"
+printf '  %-10s %10s %12s\n' program "median ms" "peak MiB"
+printf '  %-10s %10.1f %12.2f\n' mozaro "$game_ms" "$(awk -v k="$game_kib" 'BEGIN { print k / 1024 }')"
+printf '  %-10s %10.1f %12.2f\n' bare "$bare_ms" "$(awk -v k="$bare_kib" 'BEGIN { print k / 1024 }')"
+printf '  %-10s %10.1f %12.2f\n' bare+text "$text_ms" "$(awk -v k="$text_kib" 'BEGIN { print k / 1024 }')"
+printf '  median of the per-round ratios: mozaro/bare %.3f [%.3f, %.3f], mozaro/bare+text %.3f [%.3f, %.3f], bare+text/bare %.3f [%.3f, %.3f]\n' \
+    "$r_bare" "$r_bare_lo" "$r_bare_hi" "$r_text" "$r_text_lo" "$r_text_hi" "$r_tb" "$r_tb_lo" "$r_tb_hi"
+{
+    echo "first_frame_ms_game $game_ms"
+    echo "first_frame_ms_bare $bare_ms"
+    echo "first_frame_ms_text $text_ms"
+    echo "first_frame_ratio_bare $r_bare $r_bare_lo $r_bare_hi"
+    echo "first_frame_ratio_text $r_text $r_text_lo $r_text_hi"
+    echo "peak_kib_game $game_kib"
+    echo "peak_kib_bare $bare_kib"
+    echo "peak_kib_text $text_kib"
+    echo "rounds $rounds"
+} >>"$results"
+
+# ---------------------------------------------------------------------------------------------
+# Cold and warm font caches.
+
+system_conf=${FONTCONFIG_FILE:-/etc/fonts/fonts.conf}
+if [ -r "$system_conf" ] && [ "$cold_rounds" -gt 0 ]; then
+    # private_conf DIR: the system's fontconfig file with its cache folders replaced by DIR/fc,
+    # and its relative includes made absolute.
+    private_conf()
+    {
+        local dir=$1 conf_dir
+        conf_dir=$(dirname "$system_conf")
+        mkdir -p "$dir/fc" "$dir/home" "$dir/cache" "$dir/config"
+        sed -e '/<cachedir/d' \
+            -e "s|<include\\([^>]*\\)>\\([^/<][^<]*\\)</include>|<include\\1>$conf_dir/\\2</include>|" \
+            -e "s|</fontconfig>|<cachedir>$dir/fc</cachedir></fontconfig>|" \
+            "$system_conf" >"$dir/fonts.conf"
+    }
+    environment_of()
+    {
+        local dir=$1
+        echo "HOME=$dir/home XDG_CACHE_HOME=$dir/cache XDG_CONFIG_HOME=$dir/config" \
+            "FONTCONFIG_FILE=$dir/fonts.conf"
+    }
+    warm=$work/warm
+    private_conf "$warm"
+    # Fill the warm cache.
+    # shellcheck disable=SC2046
+    measure text $(environment_of "$warm") >/dev/null
+    # shellcheck disable=SC2046
+    measure game $(environment_of "$warm") >/dev/null
+    : >"$work/cold"
+    written=0
+    for i in $(seq 0 $((cold_rounds - 1))); do
+        declare -A c=() w=()
+        for p in game text; do
+            cold=$work/cold.$i.$p
+            private_conf "$cold"
+            if [ $((i % 2)) -eq 0 ]; then
+                # shellcheck disable=SC2046
+                read -r c["$p"] _ < <(measure "$p" $(environment_of "$cold"))
+                # shellcheck disable=SC2046
+                read -r w["$p"] _ < <(measure "$p" $(environment_of "$warm"))
+            else
+                # shellcheck disable=SC2046
+                read -r w["$p"] _ < <(measure "$p" $(environment_of "$warm"))
+                # shellcheck disable=SC2046
+                read -r c["$p"] _ < <(measure "$p" $(environment_of "$cold"))
+            fi
+            written=$((written + $(find "$cold/fc" -type f | wc -l)))
+            rm -rf "$cold"
+        done
+        echo "${c[game]} ${w[game]} ${c[text]} ${w[text]}" >>"$work/cold"
+    done
+    read -r cold_game _ _ < <(awk '{ print $1 }' "$work/cold" | median_ci)
+    read -r warm_game _ _ < <(awk '{ print $2 }' "$work/cold" | median_ci)
+    read -r cold_text _ _ < <(awk '{ print $3 }' "$work/cold" | median_ci)
+    read -r warm_text _ _ < <(awk '{ print $4 }' "$work/cold" | median_ci)
+    read -r rc rc_lo rc_hi < <(awk '{ print $1 / $2 }' "$work/cold" | median_ci)
+    read -r rt rt_lo rt_hi < <(awk '{ print $3 / $4 }' "$work/cold" | median_ci)
+    echo
+    echo "Cold against warm font cache, $cold_rounds rounds (the cold runs wrote $written cache" \
+        "files, $((written / (2 * cold_rounds))) a run):"
+    printf '  mozaro    cold %7.1f ms  warm %7.1f ms  median ratio %.3f [%.3f, %.3f]\n' \
+        "$cold_game" "$warm_game" "$rc" "$rc_lo" "$rc_hi"
+    printf '  bare+text cold %7.1f ms  warm %7.1f ms  median ratio %.3f [%.3f, %.3f]\n' \
+        "$cold_text" "$warm_text" "$rt" "$rt_lo" "$rt_hi"
+    {
+        echo "cold_ms_game $cold_game"
+        echo "warm_ms_game $warm_game"
+        echo "cold_ms_text $cold_text"
+        echo "warm_ms_text $warm_text"
+        echo "cold_ratio_game $rc $rc_lo $rc_hi"
+        echo "cold_ratio_text $rt $rt_lo $rt_hi"
+        echo "cold_rounds $cold_rounds"
+    } >>"$results"
+fi
+
+# ---------------------------------------------------------------------------------------------
+# Instructions to the first frame.
+
+if ! command -v valgrind >/dev/null 2>&1 || [ "$callgrind_starts" -le 0 ]; then
+    exit 0
+fi
+# count DISPLAY PROGRAM RUN SETTLE-MS: one callgrind run to the first frame; the profile of the
+# program's own process is kept as PROGRAM.RUN.callgrind (a forked child writes one of its own).
+count()
+{
+    local display=$1 program=$2 run=$3 settle=$4 line pid
+    # shellcheck disable=SC2046
+    line=$(DISPLAY=$display "$waiter" --settle-ms "$settle" --timeout-ms 600000 -- valgrind \
+        --tool=callgrind --callgrind-out-file="$work/cg.$program.$run.%p" \
+        $(command_of "$program") 2>>"$work/callgrind.log")
+    pid=$(awk '{ print $10 }' <<<"$line")
+    mv "$work/cg.$program.$run.$pid" "$work/$program.$run.callgrind"
+    rm -f "$work/cg.$program.$run."*
+}
+# The three programs are counted side by side, each on an X server of its own: on one server,
+# a window of the same colour in front of another would show its frame for it.
+counting=()
+for p in game bare text; do
+    start_xvfb "display_$p"
+    display_of=display_$p
+    (
+        for run in $(seq "$callgrind_starts"); do
+            count "${!display_of}" "$p" "$run" 0
+        done
+        # The game once more, left standing idle for 3 s after its first frame before its end.
+        if [ "$p" = game ]; then
+            count "${!display_of}" game idle 3000
+        fi
+    ) &
+    counting+=($!)
+done
+wait "${counting[@]}"
+
+total_of()
+{
+    awk '/^totals:/ { print $2 }' "$1"
+}
+median_total()
+{
+    local program=$1
+    for run in $(seq "$callgrind_starts"); do
+        total_of "$work/$program.$run.callgrind"
+    done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+# The run whose count is the median one, for the breakdown.
+median_run()
+{
+    local program=$1 median=$2
+    for run in $(seq "$callgrind_starts"); do
+        if [ "$(total_of "$work/$program.$run.callgrind")" = "$median" ]; then
+            echo "$run"
+            return
+        fi
+    done
+}
+i_game=$(median_total game)
+i_bare=$(median_total bare)
+i_text=$(median_total text)
+i_idle=$(total_of "$work/game.idle.callgrind")
+echo
+echo "Instructions from exec to the first frame (callgrind, median of $callgrind_starts runs):"
+awk -v g="$i_game" -v b="$i_bare" -v t="$i_text" -v i="$i_idle" 'BEGIN {
+    printf "  mozaro %.2f M, bare %.2f M, bare+text %.2f M; mozaro/bare %.2f, mozaro/bare+text %.2f\n",
+        g / 1e6, b / 1e6, t / 1e6, g / b, g / t
+    printf "  mozaro left idle 3 s after its first frame: %.2f M (%+.2f %%)\n", i / 1e6,
+        (i - g) / g * 100 }'
+for p in game bare text; do
+    echo "  runs of $p: $(for run in $(seq "$callgrind_starts"); do
+        total_of "$work/$p.$run.callgrind"
+    done | tr '\n' ' ')"
+done
+{
+    echo "instructions_game $i_game"
+    echo "instructions_bare $i_bare"
+    echo "instructions_text $i_text"
+    echo "instructions_game_idle $i_idle"
+} >>"$results"
+
+# Where they go: the inclusive cost of the functions that start each kind of work (a function's
+# row counts everything it calls, so rows of one group may contain each other), then the exact
+# share of each library in the instructions spent in its own code.
+for p in game bare text; do
+    run=$(median_run "$p" "$(median_total "$p")")
+    callgrind_annotate --inclusive=yes --threshold=100 "$work/$p.$run.callgrind" \
+        >"$work/$p.inclusive" 2>/dev/null
+    # The library of each cost line: "ob=" sets it, and "ob=" and "cob=" lines may name it
+    # first; the line after a "calls=" line is the inclusive cost of a call, not own code.
+    awk '
+        /^c?ob=/ {
+            line = $0; sub(/^c?ob=/, "", line); id = line; name = line
+            if (line ~ /^\([0-9]+\)/) {
+                sub(/\).*/, ")", id); sub(/^\([0-9]+\) */, "", name)
+            }
+            if (name != "") objects[id] = name
+            if ($0 ~ /^ob=/) object = objects[id]
+            next }
+        /^calls=/ { call = 1; next }
+        /^[0-9+*-]/ { if (call) { call = 0; next } own[object] += $2; next }
+        END { for (o in own) print own[o], o }' "$work/$p.$run.callgrind" >"$work/$p.objects"
+done
+"$here/instruction_groups.sh" "$work" >>"$work/groups"
+echo
+echo "Where the instructions to the first frame go (callgrind_annotate --inclusive=yes, M):"
+cat "$work/groups"
+sed 's/^/group /' "$work/groups" >>"$results"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+#
+# Where the instructions from exec to the first frame go, for the game and its two floors, from
+# the profiles that startup.sh leaves in a folder:
+#   PROGRAM.inclusive   callgrind_annotate --inclusive=yes --threshold=100 of the profile
+#   PROGRAM.objects     "INSTRUCTIONS LIBRARY" lines: the instructions spent in each library's
+#                       own code
+# for PROGRAM = game, text (the bare window with text) and bare. It prints two tables, in
+# millions of instructions: the inclusive cost of the functions that start each kind of work
+# (a row counts all that its function calls, so rows of one group may contain each other, and
+# fontconfig's rows are also inside the font database's), then the exact split by library.
+#
+#   bench/instruction_groups.sh FOLDER
+set -euo pipefail
+folder=$1
+
+# GROUP|FUNCTION|WHAT: the function as callgrind names it, up to its argument list.
+rows='fontconfig|FcInitLoadConfigAndFonts|reading its configuration and cache
+fontconfig|FcConfigSubstitute|substituting names (the first call loads the configuration)
+fontconfig|FcFontSort|sorting the fallback faces
+fontconfig|FcFontList|listing the faces
+Qt font database|QFontDatabase::hasFamily|asking for a family, such as Times New Roman
+Qt font database|QFontconfigDatabase::populateFontDatabase|filling the database from fontconfig
+Qt font database|QFontconfigDatabase::resolveFontFamilyAlias|resolving a family alias
+Qt font database|QFontDatabasePrivate::load|finding and opening a face
+Qt font database|QFontconfigDatabase::fallbacksForFamily|the fallback faces of a family
+text layout|QTextEngine::shapeText|shaping text into glyphs
+text layout|QTextLine::layout_helper|breaking text into lines
+text layout|QPlainTextEdit::setPlainText|setting the text of a plain text box
+text layout|QTextLine::draw|drawing laid-out text
+image plugins|QFactoryLoader::QFactoryLoader|scanning a plugin folder
+image plugins|QFactoryLoader::instance|loading a plugin
+image plugins|QImageReader::read|decoding an image
+image plugins|QIcon::addFile|adding an icon file
+widgets|QApplication::QApplication|the application: platform plugin, X connection
+widgets|QStyleFactory::create|making a style
+widgets|QPlainTextEdit::QPlainTextEdit|making a plain text box
+widgets|QWidget::show|showing widgets
+widgets|QWidgetRepaintManager::paintAndFlush|painting the window and sending it to the server
+the game|Ui::Mozaro::setupUi|the design: every control and its settings
+the game|formrt::Form::SetFont|the form font, with the missing-face check
+the game|Mozaro::BuildBoard|Form_Load: the board and the deal
+the game|formrt::Form::Show|showing the form'
+
+awk -v rows="$rows" '
+    # A line of callgrind_annotate: "  1,234 (12.3%)  file:function [object]".
+    FNR == 1 { program = FILENAME; sub(/.*\//, "", program); sub(/\.inclusive$/, "", program) }
+    {
+        if (!match($0, /^ *[0-9,]+ /)) next
+        cost = substr($0, RSTART, RLENGTH); gsub(/[ ,]/, "", cost)
+        rest = substr($0, RSTART + RLENGTH)
+        sub(/^\([^)]*\) +/, "", rest)
+        sub(/ \[[^]]*\]$/, "", rest)
+        colon = index(rest, ":")
+        name = substr(rest, colon + 1)
+        paren = index(name, "(")
+        if (paren > 1) name = substr(name, 1, paren - 1)
+        if (cost + 0 > best[program, name] + 0) best[program, name] = cost
+    }
+    END {
+        n = split(rows, r, "\n")
+        printf "  %-74s %9s %9s %9s\n", "group / function (what it does)", "mozaro", "bare+text", "bare"
+        for (i = 1; i <= n; ++i) {
+            split(r[i], f, "|")
+            if (f[1] != last) { printf "  %s\n", f[1]; last = f[1] }
+            label = f[2] " (" f[3] ")"
+            if (length(label) > 72) label = substr(label, 1, 71) "…"
+            printf "    %-72s %9.2f %9.2f %9.2f\n", label, best["game", f[2]] / 1e6,
+                best["text", f[2]] / 1e6, best["bare", f[2]] / 1e6
+        }
+    }' "$folder/game.inclusive" "$folder/text.inclusive" "$folder/bare.inclusive"
+
+echo "  instructions in each library's own code (exact; the rows add up to the total)"
+awk '
+    {
+        library = $2
+        if (library ~ /ld-linux/) group = "dynamic loader (ld.so)"
+        else if (library ~ /libfontconfig|libexpat/) group = "fontconfig and its XML parser"
+        else if (library ~ /libfreetype|libharfbuzz|libpng|libz\.|libbrotli/) group = "FreeType, HarfBuzz"
+        else if (library ~ /libjpeg/) group = "libjpeg"
+        else if (library ~ /libQt6Gui/) group = "Qt Gui"
+        else if (library ~ /libQt6Widgets/) group = "Qt Widgets"
+        else if (library ~ /libQt6Core/) group = "Qt Core"
+        else if (library ~ /libc\.so|libm\.so|libstdc/) group = "C and C++ libraries"
+        else if (library ~ /libX|libxcb|libxkb|libQt6XcbQpa|qxcb/) group = "X libraries and Qt xcb"
+        else group = "the rest"
+        cost[program, group] += $1
+        total[program] += $1
+        if (!(group in seen)) { seen[group] = 1; order[++n] = group }
+    }
+    END {
+        for (i = 1; i <= n; ++i)
+            printf "    %-72s %9.2f %9.2f %9.2f\n", order[i], cost["game", order[i]] / 1e6,
+                cost["text", order[i]] / 1e6, cost["bare", order[i]] / 1e6
+        printf "    %-72s %9.2f %9.2f %9.2f\n", "total", total["game"] / 1e6, total["text"] / 1e6,
+            total["bare"] / 1e6
+    }' program=game <(sort -rn "$folder/game.objects") program=text "$folder/text.objects" \
+    program=bare "$folder/bare.objects"
