@@ -193,11 +193,6 @@ std::vector<Control *> Form::tabOrder() const
     return controls;
 }
 
-const QWidget *Form::dragOutline() const
-{
-    return m_drag->active() ? m_drag->outline() : nullptr;
-}
-
 void Form::registerControl(Control *control)
 {
     m_controls.insert(control->widget(), control);

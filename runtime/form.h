@@ -58,9 +58,6 @@ public:
     Control *controlAt(int x, int y) const override;
     std::vector<Control *> tabOrder() const override;
 
-    // The drag in progress, if any: the outline widget that follows the mouse.
-    const QWidget *dragOutline() const;
-
     void registerControl(Control *control) override;
     void unregisterControl(Control *control) override;
     void disposeWidget(QWidget *widget) override;

@@ -12,6 +12,12 @@ ConfiguredApplication::ConfiguredApplication()
     formrt::configureApplication(Mozaro::applicationSettings());
 }
 
+const QWidget *TestForm::dragOutline() const
+{
+    const auto *outline = window()->findChild<const QWidget *>(QStringLiteral("dragOutline"));
+    return outline && outline->isVisible() ? outline : nullptr;
+}
+
 formrt::PictureBox &TestForm::slotOf(int piece) const
 {
     for (qint16 j = 0; j < 30; ++j) {

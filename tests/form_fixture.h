@@ -33,6 +33,9 @@ public:
     using Mozaro::PieceOffset;
     using Mozaro::ResetBoard;
 
+    // The drag's outline while a drag is in progress, as it stands on the window; null when no
+    // drag is.
+    const QWidget *dragOutline() const;
     // The tray slot that holds a piece.
     formrt::PictureBox &slotOf(int piece) const;
     // The tags of the tray slots in slot order, and the items of a work list.
