@@ -1004,12 +1004,17 @@ QString tst_Monkey::checkAlive() const
     const QRect before = m_window->clientArea();
     if (const QString lost = m_window->locate(); !lost.isEmpty())
         return lost;
+    // A drag on the title bar moves the window, as a player may; its size stays as designed.
+    if (m_window->clientArea().size() != before.size()) {
+        return QStringLiteral("the window's client area went from %1 × %2 to %3 × %4")
+            .arg(before.width())
+            .arg(before.height())
+            .arg(m_window->clientArea().width())
+            .arg(m_window->clientArea().height());
+    }
     if (m_window->clientArea() != before) {
-        return QStringLiteral("the window has moved from (%1, %2) to (%3, %4)")
-            .arg(before.x())
-            .arg(before.y())
-            .arg(m_window->clientArea().x())
-            .arg(m_window->clientArea().y());
+        std::fprintf(stderr, "monkey: the window was moved from (%d, %d) to (%d, %d)\n", before.x(),
+            before.y(), m_window->clientArea().x(), m_window->clientArea().y());
     }
 
     // The program shows its one window: a message box would be another.
