@@ -16,12 +16,26 @@ namespace {
     const char *const NamePatternProperty = "_formrt_accessibleNamePattern";
     const char *const RoleProperty = "_formrt_accessibleRole";
 
-    void applyNamePattern(QWidget *widget)
+    QString nameFromPattern(const QWidget *widget)
     {
         const QString pattern = accessibleNamePattern(widget);
-        const QString name = pattern.contains(QLatin1String("%1"))
-            ? pattern.arg(widget->toolTip()).trimmed()
-            : pattern;
+        return pattern.contains(QLatin1String("%1")) ? pattern.arg(widget->toolTip()).trimmed()
+                                                     : pattern;
+    }
+
+    // A widget painted by the runtime tells its name when a screen reader asks for it, so its
+    // tooltip may change as often as a new deal changes it at no cost while no screen reader
+    // listens; when one does, it hears that the name changed. Qt's own widgets keep the name.
+    void applyNamePattern(QWidget *widget)
+    {
+        if (widget->property(RoleProperty).isValid()) {
+            if (QAccessible::isActive()) {
+                QAccessibleEvent event(widget, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&event);
+            }
+            return;
+        }
+        const QString name = nameFromPattern(widget);
         if (widget->accessibleName() != name)
             widget->setAccessibleName(name);
     }
@@ -61,8 +75,12 @@ namespace {
 
         QString text(QAccessible::Text t) const override
         {
-            if (t == QAccessible::Description && widget()->property(NamePatternProperty).isValid())
-                return widget()->accessibleDescription();
+            if (widget()->property(NamePatternProperty).isValid()) {
+                if (t == QAccessible::Name)
+                    return nameFromPattern(widget());
+                if (t == QAccessible::Description)
+                    return widget()->accessibleDescription();
+            }
             return QAccessibleWidget::text(t);
         }
     };
