@@ -8,6 +8,7 @@
 // previous one left.
 
 #include "tests/e2e/live_window.h"
+#include "tests/e2e/window_layout.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -25,51 +26,21 @@
 
 namespace {
 
-constexpr int Pieces = 30;
-constexpr int Rows = 5;
-constexpr int BoxSize = 50;
-constexpr int FrameWidth = 2;
-constexpr int AreaSize = BoxSize - 2 * FrameWidth;
-constexpr QSize ClientSize(613, 424);
-constexpr QSize PictureSize(300, 250);
-constexpr QPoint BoardTopLeft(152, 32);
-constexpr int TrayTop = 32;
-constexpr int TrayColumnLeft[Pieces / Rows] = { 0, 48, 96, 464, 512, 560 };
+using namespace windowlayout;
+
 constexpr QRect BoardAndTrays(0, 32, 613, 250);
-constexpr QRect ClearButton(504, 0, 65, 25);
-// The text panel inside its two-pixel frame and left of its 16-pixel scroll bar.
-constexpr QRect TextArea(82, 298, 429, 117);
 // A line of the panel's 16-pixel font, with the margin above it, ends this far below the top
 // of the text area; the description runs over many lines, the success text over one.
 constexpr int FirstLineBottom = 26;
 constexpr QRect BelowFirstLine(TextArea.left(), TextArea.top() + FirstLineBottom, TextArea.width(),
     TextArea.height() - FirstLineBottom);
 constexpr int MinTextColumns = 20;
-constexpr QRgb FormBackground = qRgb(192, 192, 255);
 constexpr QRgb ClearButtonFace = qRgb(255, 0, 0);
-constexpr QRgb PanelPaper = qRgb(255, 255, 255);
 constexpr int DarkGrey = 96;
 const char16_t *const Title = u"www.mozaro.example ИТ - drag and drop";
 // The order in which the pieces are put in place is shuffled with a fixed seed, so that a
 // failure comes back in the same order for the same deal.
 constexpr unsigned DropOrderSeed = 2026;
-
-QRect cell(int i)
-{
-    return { BoardTopLeft.x() + (i / Rows) * BoxSize, BoardTopLeft.y() + (i % Rows) * BoxSize,
-        BoxSize, BoxSize };
-}
-
-QRect traySlot(int j)
-{
-    return { TrayColumnLeft[j / Rows], TrayTop + (j % Rows) * BoxSize, BoxSize, BoxSize };
-}
-
-// Where a picture box draws: inside its sunken frame.
-QRect drawingArea(const QRect &box)
-{
-    return box.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
-}
 
 QString rgb(QRgb colour)
 {

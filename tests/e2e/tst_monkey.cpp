@@ -23,6 +23,7 @@
 // "onto its own cell" reads the slot's piece from the screen when it is played.
 
 #include "tests/e2e/live_window.h"
+#include "tests/e2e/window_layout.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -51,25 +52,13 @@
 
 namespace {
 
-constexpr int Pieces = 30;
-constexpr int Rows = 5;
-constexpr int BoxSize = 50;
-constexpr int FrameWidth = 2;
-constexpr int AreaSize = BoxSize - 2 * FrameWidth;
+using namespace windowlayout;
+
 // A box that has the keyboard's focus marks it one pixel inside its drawing area; the checks
 // read the drawing area within that ring.
 constexpr int FocusMarkRing = 2;
-constexpr QSize ClientSize(613, 424);
-constexpr QSize PictureSize(300, 250);
-constexpr QPoint BoardTopLeft(152, 32);
-constexpr int TrayTop = 32;
-constexpr int TrayColumnLeft[Pieces / Rows] = { 0, 48, 96, 464, 512, 560 };
-constexpr QRect ClearButton(504, 0, 65, 25);
-// The text panel with its frame and scroll bar, and the paper inside them.
+// The text panel with its frame and scroll bar.
 constexpr QRect TextPanel(80, 296, 449, 121);
-constexpr QRect TextArea(82, 298, 429, 117);
-constexpr QRgb FormBackground = qRgb(192, 192, 255);
-constexpr QRgb PanelPaper = qRgb(255, 255, 255);
 
 // How far around the client area the pointer goes to reach the window's frame; the title bar
 // is above it.
@@ -93,22 +82,6 @@ constexpr int LogTail = 300;
 
 const char *const Keys[] = { "Tab", "shift+Tab", "space", "Return", "Escape", "Left", "Right", "Up",
     "Down", "a", "c", "x", "q", "ctrl+a", "Menu" };
-
-QRect cell(int i)
-{
-    return { BoardTopLeft.x() + (i / Rows) * BoxSize, BoardTopLeft.y() + (i % Rows) * BoxSize,
-        BoxSize, BoxSize };
-}
-
-QRect traySlot(int j)
-{
-    return { TrayColumnLeft[j / Rows], TrayTop + (j % Rows) * BoxSize, BoxSize, BoxSize };
-}
-
-QRect drawingArea(const QRect &box)
-{
-    return box.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
-}
 
 QRect withinFocusMark(const QRect &area)
 {
