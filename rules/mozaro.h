@@ -9,6 +9,9 @@
 // The puzzle: the form's own code. At start-up it builds the board over the hidden picture and
 // deals the pieces into the two trays; a tray slot dropped on its own cell leaves the tray and
 // its piece shows in the cell; the clear button takes everything back and deals anew.
+//
+// The order of the bases matters: the form is made first and destroyed last, since the
+// designed controls join it as they are made and leave it as they are destroyed.
 class Mozaro : public formrt::Form, public Ui::Mozaro
 {
 public:

@@ -3,7 +3,7 @@
 #include "runtime/control.h"
 
 #include "runtime/accessibility.h"
-#include "runtime/control_host.h"
+#include "runtime/form.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -15,34 +15,73 @@ QColor ColorValue(quint32 value)
     return QColor(value & 0xFFU, (value >> 8U) & 0xFFU, (value >> 16U) & 0xFFU);
 }
 
-Control::Control(ControlHost &host, QWidget *widget, const ControlName &name)
-    : m_host(host), m_widget(widget), m_name(name.name), m_array(name.array), m_index(name.index)
+Control::Control(Form &form, QWidget *widget, const ControlName &name)
+    : m_form(form), m_widget(widget), m_name(name.name), m_array(name.array), m_index(name.index)
 {
-    // A control made on a window already on the screen starts hidden; one made before is
-    // shown with the window.
-    m_visible = !(m_widget->parentWidget() && m_widget->parentWidget()->isVisible());
-    m_host.registerControl(this);
+    m_form.registerControl(this);
+}
+
+Control::Control(Form &form, QWidget *standIn, const ControlName &name, StandIn)
+    : Control(form, standIn, name)
+{
+    m_standIn = true;
+    m_widget->hide();
+}
+
+void Control::makeOwnWidget()
+{
+    if (!m_standIn)
+        return;
+    QWidget *standIn = m_widget;
+    m_widget = makeWidget();
+    m_standIn = false;
+    placeWidget();
+    showToolTip();
+    if (m_accessibleNameSet)
+        setAccessibleNamePattern(m_widget, m_accessibleName);
+    if (standIn->autoFillBackground())
+        SetBackColor(standIn->palette().color(standIn->backgroundRole()));
+    m_form.replaceWidget(this, standIn);
+    m_widget->setVisible(m_visible);
 }
 
 Control::~Control()
 {
     if (m_registered)
-        m_host.unregisterControl(this);
+        m_form.unregisterControl(this);
+    if (m_held)
+        m_form.forgetHeld(this);
     m_widget->hide();
-    m_host.disposeWidget(m_widget);
+    m_form.disposeWidget(m_widget);
 }
 
 void Control::setAside()
 {
+    if (!m_held && m_form.holdsWidgets() && m_widget->isVisible() && !m_widget->hasFocus()) {
+        m_held = true;
+        m_form.holdWidget(this);
+    }
     SetVisible(false);
     discardContents();
-    m_host.unregisterControl(this);
+    m_form.unregisterControl(this);
     m_registered = false;
+}
+
+void Control::settle()
+{
+    // A widget that goes is hidden where it stands, and one that stays is shown in its place.
+    m_held = false;
+    if (!m_visible)
+        m_widget->hide();
+    placeWidget();
+    showToolTip();
+    if (m_visible)
+        m_widget->show();
 }
 
 void Control::rejoin()
 {
-    m_host.registerControl(this);
+    m_form.registerControl(this);
     m_registered = true;
 }
 
@@ -84,6 +123,8 @@ void Control::Move(Twips left, Twips top, Twips width, Twips height)
 
 void Control::placeWidget()
 {
+    if (m_held)
+        return;
     // A negative size is kept as written but shows as an empty widget.
     m_widget->setGeometry(toPixels(m_left), toPixels(m_top), std::max(0, toPixels(m_width)),
         std::max(0, toPixels(m_height)));
@@ -92,26 +133,32 @@ void Control::placeWidget()
 void Control::SetVisible(bool visible)
 {
     m_visible = visible;
-    m_widget->setVisible(visible);
-}
-
-QString Control::ToolTipText() const
-{
-    return m_widget->toolTip();
+    if (visible)
+        makeOwnWidget();
+    if (!m_held && !m_standIn)
+        m_widget->setVisible(visible);
 }
 
 void Control::SetToolTipText(const QString &text)
 {
-    m_widget->setToolTip(text);
+    m_toolTip = text;
+    if (!m_held)
+        showToolTip();
 }
 
-QString Control::AccessibleName() const
+void Control::showToolTip()
 {
-    return accessibleNamePattern(m_widget);
+    // The widget tells of a new tooltip, and a screen reader of a new name, only when it is new.
+    if (m_widget->toolTip() != m_toolTip)
+        m_widget->setToolTip(m_toolTip);
 }
 
 void Control::SetAccessibleName(const QString &name)
 {
+    if (m_accessibleName == name && m_accessibleNameSet)
+        return;
+    m_accessibleName = name;
+    m_accessibleNameSet = true;
     setAccessibleNamePattern(m_widget, name);
 }
 
@@ -131,7 +178,7 @@ void Control::SetBackColor(const QColor &color)
 void Control::SetTabIndex(qint16 tabIndex)
 {
     m_tabIndex = tabIndex;
-    m_host.tabOrderChanged();
+    m_form.tabOrderChanged();
 }
 
 QString Control::codeName() const
@@ -153,7 +200,7 @@ void Control::copySettingsFrom(const Control &model)
         m_widget->setAutoFillBackground(false);
     }
     m_tabIndex = model.m_tabIndex;
-    m_host.tabOrderChanged();
+    m_form.tabOrderChanged();
 }
 
 } // namespace formrt

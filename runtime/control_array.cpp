@@ -2,25 +2,30 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/control_array.h"
 
-#include "runtime/control_host.h"
+#include "runtime/form.h"
 #include "runtime/runtime_error.h"
 
 namespace formrt {
 
-ControlArrayBase::ControlArrayBase(ControlHost &host, const QString &name)
-    : m_host(host), m_name(name)
-{
-}
+namespace {
+
+    RuntimeError noSuchElement(const QString &array, qint16 index)
+    {
+        return RuntimeError(RuntimeError::Kind::NoSuchElement,
+            QStringLiteral("%1(%2) does not exist").arg(array).arg(index));
+    }
+
+} // namespace
+
+ControlArrayBase::ControlArrayBase(Form &form, const QString &name) : m_form(form), m_name(name) { }
 
 ControlArrayBase::~ControlArrayBase() = default;
 
 Control &ControlArrayBase::element(qint16 index) const
 {
     const auto found = m_elements.find(index);
-    if (found == m_elements.end()) {
-        throw RuntimeError(RuntimeError::Kind::NoSuchElement,
-            QStringLiteral("%1(%2) does not exist").arg(m_name).arg(index));
-    }
+    if (found == m_elements.end())
+        throw noSuchElement(m_name, index);
     return *found->second.control;
 }
 
@@ -40,10 +45,8 @@ void ControlArrayBase::insert(qint16 index, std::unique_ptr<Control> control, bo
 void ControlArrayBase::Unload(qint16 index)
 {
     const auto found = m_elements.find(index);
-    if (found == m_elements.end()) {
-        throw RuntimeError(RuntimeError::Kind::NoSuchElement,
-            QStringLiteral("%1(%2) does not exist").arg(m_name).arg(index));
-    }
+    if (found == m_elements.end())
+        throw noSuchElement(m_name, index);
     if (found->second.designed) {
         throw RuntimeError(RuntimeError::Kind::DesignedElement,
             QStringLiteral("%1(%2) belongs to the window's design and cannot be "
@@ -75,14 +78,14 @@ void ControlArrayBase::raiseClick(qint16 index)
 {
     if (!m_click)
         return;
-    m_host.dispatch(m_name + QStringLiteral("_Click"), [this, index] { m_click(index); });
+    m_form.dispatch(m_name + QStringLiteral("_Click"), [this, index] { m_click(index); });
 }
 
 void ControlArrayBase::raiseDragDrop(qint16 index, Control &source, Twips x, Twips y)
 {
     if (!m_dragDrop)
         return;
-    m_host.dispatch(m_name + QStringLiteral("_DragDrop"),
+    m_form.dispatch(m_name + QStringLiteral("_DragDrop"),
         [this, index, &source, x, y] { m_dragDrop(index, source, x, y); });
 }
 

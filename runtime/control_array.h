@@ -15,7 +15,7 @@
 
 namespace formrt {
 
-class ControlHost;
+class Form;
 
 // The elements of one control array and the handlers bound to its events. Elements are named
 // by 16-bit indices. The designed elements exist for the form's whole life; Load adds an element
@@ -27,7 +27,7 @@ public:
     using ClickHandler = std::function<void(qint16 Index)>;
     using DragDropHandler = std::function<void(qint16 Index, Control &Source, Twips X, Twips Y)>;
 
-    ControlArrayBase(ControlHost &host, const QString &name);
+    ControlArrayBase(Form &form, const QString &name);
     virtual ~ControlArrayBase();
     ControlArrayBase(const ControlArrayBase &) = delete;
     ControlArrayBase &operator=(const ControlArrayBase &) = delete;
@@ -36,7 +36,12 @@ public:
     bool exists(qint16 index) const { return m_elements.count(index) != 0; }
     int count() const { return static_cast<int>(m_elements.size()); }
 
-    // Destroys a loaded element and everything painted in it; its index can be loaded again.
+    // Takes a loaded element out of the array, and with it everything painted in it; its index
+    // can be loaded again. What the form's code can observe is that of a destroyed element:
+    // a picture box is set aside (hidden, out of the window's registry, its painting and
+    // picture discarded) and comes back for the next Load at the same index; the other kinds
+    // are destroyed. Inside a handler the set-aside box's widget is hidden only as the handler
+    // ends, and not at all when the box is loaded again and shown where it stood.
     void Unload(qint16 index);
 
     void bindClick(ClickHandler handler) { m_click = std::move(handler); }
@@ -45,7 +50,7 @@ public:
     // elements to drop on.
     bool hasDragDropHandler() const { return static_cast<bool>(m_dragDrop); }
 
-    // Raise the events through the host's dispatch; without a handler they do nothing.
+    // Raise the events through the form's dispatch; without a handler they do nothing.
     void raiseClick(qint16 index);
     void raiseDragDrop(qint16 index, Control &source, Twips x, Twips y);
 
@@ -57,7 +62,7 @@ protected:
     std::unique_ptr<Control> takeSetAside(qint16 index);
     ControlName elementName(qint16 index) { return { m_name, this, index }; }
 
-    ControlHost &m_host;
+    Form &m_form;
 
 private:
     struct Element
@@ -85,7 +90,7 @@ public:
     T &design(qint16 index)
     {
         requireFree(index);
-        auto control = std::make_unique<T>(m_host, elementName(index));
+        auto control = std::make_unique<T>(m_form, elementName(index));
         T &created = *control;
         insert(index, std::move(control), true);
         return created;
@@ -102,7 +107,7 @@ public:
         if (control)
             control->rejoin();
         else
-            control = std::make_unique<T>(m_host, elementName(index));
+            control = std::make_unique<T>(m_form, elementName(index));
         control->copySettingsFrom(model);
         control->SetVisible(false);
         insert(index, std::move(control), false);

@@ -2,23 +2,34 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/drag.h"
 
+#include "runtime/accessibility.h"
+#include "runtime/control.h"
+#include "runtime/control_array.h"
+#include "runtime/form.h"
 #include "runtime/keyboard_navigation.h"
+#include "runtime/twips.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace formrt {
 
 namespace {
 
-    // The outline drawn while a control is dragged: a grey frame three pixels wide, hollow, that
-    // the mouse passes through.
+    // The outline drawn while a control is dragged: a frame three pixels wide that the mouse
+    // passes through. The mouse's is grey and hollow. The keyboard's shows the carried
+    // control's picture inside a frame in the highlight colour, since no pointer shows where
+    // it is. A screen reader does not see it: the carried control is named in what it hears.
     class Outline : public QWidget
     {
     public:
@@ -27,21 +38,38 @@ namespace {
             setAttribute(Qt::WA_TransparentForMouseEvents);
             setAttribute(Qt::WA_NoSystemBackground);
             setObjectName(QStringLiteral("dragOutline"));
+            hideFromScreenReaders(this);
+        }
+
+        // The picture of the control carried from the keyboard; none for the mouse.
+        void setCarried(const QPixmap &picture)
+        {
+            m_carried = picture;
+            update();
         }
 
     protected:
         void paintEvent(QPaintEvent *) override
         {
             QPainter painter(this);
-            const QBrush brush(Qt::darkGray, Qt::Dense4Pattern);
             const int w = width();
             const int h = height();
             const int t = std::min({ 3, w, h });
+            QBrush brush(Qt::darkGray, Qt::Dense4Pattern);
+            if (!m_carried.isNull()) {
+                const QSizeF size = m_carried.deviceIndependentSize();
+                painter.drawPixmap(
+                    QPointF((w - size.width()) / 2, (h - size.height()) / 2), m_carried);
+                brush = palette().highlight();
+            }
             painter.fillRect(0, 0, w, t, brush);
             painter.fillRect(0, h - t, w, t, brush);
             painter.fillRect(0, t, t, h - 2 * t, brush);
             painter.fillRect(w - t, t, t, h - 2 * t, brush);
         }
+
+    private:
+        QPixmap m_carried;
     };
 
     // Space, Return and Enter, bare, pick up and drop.
@@ -52,28 +80,19 @@ namespace {
             && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
     }
 
-    // The point that a keyboard drop is made at: the middle of the target, in the window.
-    QPoint centreIn(const QWidget *window, const QWidget &widget)
+    // A shown control that a keyboard drop can be made on.
+    bool takesDrops(const Control &control)
     {
-        return widget.mapTo(window, QPoint(widget.width() / 2, widget.height() / 2));
+        return control.array() && control.array()->hasDragDropHandler() && control.Visible()
+            && control.widget()->isVisible();
+    }
+
+    QPoint centreOf(const QWidget &widget)
+    {
+        return { widget.width() / 2, widget.height() / 2 };
     }
 
 } // namespace
-
-QWidget *DragSite::firstDropTarget(const QWidget &) const
-{
-    return nullptr;
-}
-
-QWidget *DragSite::dropTargetToward(const QWidget &, int) const
-{
-    return nullptr;
-}
-
-QWidget *DragSite::focusAfterDrag(const QWidget &) const
-{
-    return nullptr;
-}
 
 // Stands on the application while a drag lasts and hands it every event, before any widget
 // sees one.
@@ -92,102 +111,212 @@ private:
     Drag &m_drag;
 };
 
-Drag::Drag(QWidget *window, std::unique_ptr<DragSite> site)
-    : m_window(window), m_site(std::move(site)), m_tracker(std::make_unique<Tracker>(*this))
+Drag::Drag(Form &form) : m_form(form), m_tracker(std::make_unique<Tracker>(*this))
 {
+    setAccessibleActions(form.window(), [this](QWidget *widget) { return actionsOf(widget); });
 }
 
 Drag::~Drag()
 {
+    setAccessibleActions(m_form.window(), {});
     end();
     delete m_outline;
 }
 
-void Drag::watch(QWidget *widget)
+void Drag::watch(const Control &control)
 {
-    widget->installEventFilter(this);
+    control.widget()->installEventFilter(this);
 }
 
-const QWidget *Drag::outline() const
+QList<AccessibleAction> Drag::actionsOf(QWidget *widget)
 {
-    return m_outline;
+    // A screen reader may pick up what drags by itself, and drop on what takes drops.
+    QList<AccessibleAction> actions;
+    const Control *control = m_form.controlOf(widget);
+    if (!control)
+        return actions;
+    if (draggable(widget) && !m_texts.pickUpAction.isEmpty()) {
+        actions.append({ m_texts.pickUpAction, [this, widget] {
+                            if (Control *source = draggable(widget)) {
+                                cancel();
+                                widget->setFocus(Qt::TabFocusReason);
+                                startFromKeyboard(*source);
+                            }
+                        } });
+    }
+    if (takesDrops(*control) && !m_texts.dropAction.isEmpty()) {
+        actions.append({ m_texts.dropAction, [this, widget] {
+                            Control *target = m_form.controlOf(widget);
+                            if (m_fromKeyboard && target && takesDrops(*target)) {
+                                cover(*target);
+                                dropFromKeyboard(*target);
+                            }
+                        } });
+    }
+    return actions;
+}
+
+bool Drag::active() const
+{
+    return !m_source.isNull();
 }
 
 void Drag::cancel()
 {
     const QPointer<QWidget> source = m_source;
-    if (end())
+    if (end()) {
         giveFocusBack(source);
+        if (const Control *dragged = m_form.controlOf(source))
+            say(sentence(m_texts.putBack, dragged->ToolTipText()));
+    }
 }
 
 bool Drag::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
         // A press on its way through the window has ended any drag already; one sent to the
         // widget directly ends it here. Either may start a drag afresh.
         cancel();
-        return start(static_cast<QWidget *>(watched), static_cast<const QMouseEvent &>(*event));
+        const auto &press = static_cast<const QMouseEvent &>(*event);
+        Control *source = draggable(watched);
+        return press.button() == Qt::LeftButton && source && start(*source, press);
+    }
     case QEvent::KeyPress: {
         // While a drag lasts, the keys go to it before they reach any widget.
         const auto &key = static_cast<const QKeyEvent &>(*event);
         if (active() || !isDropKey(key) || key.isAutoRepeat())
             return false;
-        return startFromKeyboard(static_cast<QWidget *>(watched));
+        Control *source = draggable(watched);
+        return source && source->widget()->hasFocus() && startFromKeyboard(*source);
     }
     default:
         return false;
     }
 }
 
-bool Drag::start(QWidget *widget, const QMouseEvent &event)
+Control *Drag::draggable(QObject *widget) const
 {
-    if (event.button() != Qt::LeftButton || !m_site->canDrag(*widget))
-        return false;
-    m_source = widget;
-    m_sourceDestroyed = connect(widget, &QObject::destroyed, this, [this] { end(); });
+    if (!widget->isWidgetType())
+        return nullptr;
+    Control *control = m_form.controlOf(static_cast<QWidget *>(widget));
+    const bool own = control && control->widget() == widget;
+    return own && control->DragAutomatic() && control->Visible() ? control : nullptr;
+}
+
+Control *Drag::firstDropTarget(const Control &source) const
+{
+    const QRect from = source.widget()->geometry();
+    // Targets in the dragged control's row first, then the nearest across, then the nearest
+    // up or down; ties go in the tab order.
+    Control *best = nullptr;
+    std::tuple<bool, int, int> bestRank;
+    for (Control *candidate : m_form.tabOrder()) {
+        if (candidate == &source || !takesDrops(*candidate))
+            continue;
+        const QRect place = candidate->widget()->geometry();
+        const bool inRow = place.top() <= from.bottom() && from.top() <= place.bottom();
+        const std::tuple<bool, int, int> rank { !inRow,
+            std::abs(place.center().x() - from.center().x()),
+            std::abs(place.center().y() - from.center().y()) };
+        if (!best || rank < bestRank) {
+            best = candidate;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+Control *Drag::focusAfterDrag(const Control &source) const
+{
+    if (takesKeyboardFocus(source))
+        return const_cast<Control *>(&source);
+    // The dragged control's group: its array, or the control alone.
+    const auto inGroup = [&source](const Control *control) {
+        return source.array() ? control->array() == source.array() : control == &source;
+    };
+    const std::vector<Control *> order = m_form.tabOrder();
+    const std::size_t count = order.size();
+    const auto place =
+        static_cast<std::size_t>(std::find(order.cbegin(), order.cend(), &source) - order.cbegin());
+    // The next element of its array that can take the focus, round the tab order.
+    for (std::size_t step = 1; step < count; ++step) {
+        Control *next = order[(place + step) % count];
+        if (inGroup(next) && takesKeyboardFocus(*next))
+            return next;
+    }
+    // None: the control before the group, going back from its first element.
+    const auto first = static_cast<std::size_t>(
+        std::find_if(order.cbegin(), order.cend(), inGroup) - order.cbegin());
+    for (std::size_t step = 1; step < count; ++step) {
+        Control *previous = order[(first + count - step) % count];
+        if (!inGroup(previous) && takesKeyboardFocus(*previous))
+            return previous;
+    }
+    return nullptr;
+}
+
+bool Drag::start(Control &source, const QMouseEvent &event)
+{
+    m_source = source.widget();
     m_pressOffset = event.position().toPoint();
-    if (!m_outline)
-        m_outline = new Outline(m_window);
-    m_outline->setGeometry(QRect(widget->mapTo(m_window, QPoint()), widget->size()));
-    m_outline->raise();
-    m_outline->show();
+    showOutline(QRect(source.widget()->mapTo(m_form.window(), QPoint()), source.widget()->size()));
     QCoreApplication::instance()->installEventFilter(m_tracker.get());
     return true;
 }
 
-bool Drag::startFromKeyboard(QWidget *widget)
+bool Drag::startFromKeyboard(Control &source)
 {
-    if (!widget->hasFocus() || !m_site->canDrag(*widget))
-        return false;
-    QWidget *target = m_site->firstDropTarget(*widget);
+    Control *target = firstDropTarget(source);
     if (!target)
         return false;
-    m_source = widget;
-    m_fromKeyboard = true;
-    m_sourceDestroyed = connect(widget, &QObject::destroyed, this, [this] { end(); });
-    if (!m_outline)
-        m_outline = new Outline(m_window);
-    m_outline->resize(widget->size());
-    m_outline->raise();
-    m_outline->show();
-    coverTarget(target);
-    QCoreApplication::instance()->installEventFilter(m_tracker.get());
+    carry(source, *target);
+    say(sentence(m_texts.pickedUp, source.ToolTipText()));
     return true;
 }
 
-void Drag::coverTarget(QWidget *target)
+void Drag::carry(Control &source, Control &target)
 {
-    m_target = target;
-    m_outline->move(
-        centreIn(m_window, *target) - QPoint(m_outline->width() / 2, m_outline->height() / 2));
-    if (target->focusPolicy() != Qt::NoFocus)
-        target->setFocus(Qt::TabFocusReason);
+    QWidget *widget = source.widget();
+    m_source = widget;
+    m_fromKeyboard = true;
+    showOutline(QRect(outlineOver(target, widget->size()), widget->size()));
+    cover(target);
+    // The picture as the control shows it, without the focus mark, which went to the target.
+    static_cast<Outline *>(m_outline.data())->setCarried(widget->grab(widget->contentsRect()));
+    QCoreApplication::instance()->installEventFilter(m_tracker.get());
+}
+
+void Drag::showOutline(const QRect &geometry)
+{
+    if (!m_outline)
+        m_outline = new Outline(m_form.window());
+    static_cast<Outline *>(m_outline.data())->setCarried({});
+    m_outline->setGeometry(geometry);
+    m_outline->raise();
+    m_outline->show();
+}
+
+QPoint Drag::outlineOver(const Control &target, QSize size) const
+{
+    const QWidget *widget = target.widget();
+    return widget->mapTo(m_form.window(), centreOf(*widget))
+        - QPoint(size.width() / 2, size.height() / 2);
+}
+
+void Drag::cover(Control &target)
+{
+    QWidget *widget = target.widget();
+    m_target = widget;
+    m_outline->move(outlineOver(target, m_outline->size()));
+    if (widget->focusPolicy() != Qt::NoFocus)
+        widget->setFocus(Qt::TabFocusReason);
 }
 
 bool Drag::track(QObject *receiver, QEvent *event)
 {
+    QWidget *window = m_form.window();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -200,7 +329,7 @@ bool Drag::track(QObject *receiver, QEvent *event)
         if (receiver->isWindowType()) {
             if (!m_fromKeyboard) {
                 trackMouse(
-                    receiver == m_window->windowHandle(), static_cast<const QMouseEvent &>(*event));
+                    receiver == window->windowHandle(), static_cast<const QMouseEvent &>(*event));
             } else if (event->type() == QEvent::MouseButtonPress
                 || event->type() == QEvent::MouseButtonDblClick) {
                 cancel();
@@ -219,16 +348,16 @@ bool Drag::track(QObject *receiver, QEvent *event)
         return false;
     case QEvent::Hide:
     case QEvent::UngrabMouse:
-        if (receiver == m_source || receiver == m_window
-            || (m_fromKeyboard && receiver == m_target))
+        // A control hides its widget as it leaves the form, unloaded or set aside.
+        if (receiver == m_source || receiver == window || (m_fromKeyboard && receiver == m_target))
             cancel();
         return false;
     case QEvent::WindowDeactivate:
-        if (receiver == m_window)
+        if (receiver == window)
             cancel();
         return false;
     case QEvent::WindowStateChange:
-        if (receiver == m_window && (m_window->windowState() & Qt::WindowMinimized))
+        if (receiver == window && (window->windowState() & Qt::WindowMinimized))
             cancel();
         return false;
     default:
@@ -250,28 +379,41 @@ bool Drag::trackKey(const QKeyEvent &event)
         cancel();
         return false;
     }
+    Control *covered = m_form.controlOf(m_target);
     if (isArrowKey(key, event.modifiers())) {
-        if (m_target) {
-            if (QWidget *next = m_site->dropTargetToward(*m_target, key))
-                coverTarget(next);
+        if (covered) {
+            if (Control *next = elementToward(*covered, key, takesDrops))
+                cover(*next);
         }
     } else if (isDropKey(event) && !event.isAutoRepeat()) {
-        const QPointer<QWidget> source = m_source;
-        const QPointer<QWidget> target = m_target;
-        end();
-        if (source && target)
-            m_site->drop(*source, centreIn(m_window, *target));
-        giveFocusBack(source);
+        if (covered) {
+            dropFromKeyboard(*covered);
+        } else {
+            const QPointer<QWidget> source = m_source;
+            end();
+            giveFocusBack(source);
+        }
     }
     return true;
 }
 
-void Drag::giveFocusBack(QWidget *source)
+void Drag::dropFromKeyboard(Control &target)
 {
-    if (!source)
-        return;
-    if (QWidget *focus = m_site->focusAfterDrag(*source))
-        focus->setFocus(Qt::TabFocusReason);
+    const QPointer<QWidget> source = m_source;
+    const QPointer<QWidget> covered = target.widget();
+    end();
+    QString said;
+    const bool changed = drop(source, target, centreOf(*target.widget()), &said);
+    // A drop that changed nothing leaves the control carried where it was, when both are still
+    // there to be dragged and dropped on.
+    Control *dragged = m_form.controlOf(source);
+    Control *again = m_form.controlOf(covered);
+    if (!changed && dragged && again && draggable(source) && takesDrops(*again))
+        carry(*dragged, *again);
+    else
+        giveFocusBack(source);
+    // Said once the focus has settled, which a screen reader tells first.
+    say(said);
 }
 
 void Drag::trackMouse(bool inWindow, const QMouseEvent &event)
@@ -280,7 +422,7 @@ void Drag::trackMouse(bool inWindow, const QMouseEvent &event)
     case QEvent::MouseMove:
         // The drag lasts only while the left button is held, and only over its own window.
         if (inWindow && (event.buttons() & Qt::LeftButton))
-            follow(event.position().toPoint());
+            m_outline->move(event.position().toPoint() - m_pressOffset);
         else
             cancel();
         break;
@@ -288,7 +430,7 @@ void Drag::trackMouse(bool inWindow, const QMouseEvent &event)
         if (event.button() != Qt::LeftButton && (event.buttons() & Qt::LeftButton))
             break;
         if (inWindow && event.button() == Qt::LeftButton)
-            drop(event.position().toPoint());
+            dropAt(event.position().toPoint());
         else
             cancel();
         break;
@@ -300,24 +442,59 @@ void Drag::trackMouse(bool inWindow, const QMouseEvent &event)
     }
 }
 
-void Drag::follow(QPoint point)
-{
-    m_outline->move(point - m_pressOffset);
-}
-
-void Drag::drop(QPoint point)
+void Drag::dropAt(QPoint point)
 {
     const QPointer<QWidget> source = m_source;
     end();
-    if (source)
-        m_site->drop(*source, point);
+    if (Control *target = m_form.controlOf(m_form.window()->childAt(point))) {
+        QString said;
+        drop(source, *target, point - target->widget()->pos(), &said);
+        say(said);
+    }
+}
+
+bool Drag::drop(QWidget *source, Control &target, QPoint inside, QString *said)
+{
+    Control *dragged = m_form.controlOf(source);
+    if (!dragged || !target.array() || !target.array()->hasDragDropHandler())
+        return false;
+    // The handler may unload either control: what is told of them is taken first.
+    const QPointer<QWidget> targetWidget = target.widget();
+    const QString draggedTip = dragged->ToolTipText();
+    const QString targetTip = target.ToolTipText();
+    const qint64 shown = target.contentsKey();
+    target.array()->raiseDragDrop(
+        target.Index(), *dragged, toTwips(inside.x()), toTwips(inside.y()));
+    const Control *after = m_form.controlOf(targetWidget);
+    const bool changed = !after || after->contentsKey() != shown;
+    *said = sentence(changed ? m_texts.accepted : m_texts.refused, draggedTip, targetTip);
+    return changed;
+}
+
+QString Drag::sentence(const QString &text, const QString &dragged, const QString &target)
+{
+    return QString(text).replace(QLatin1String("%1"), dragged).replace(QLatin1String("%2"), target);
+}
+
+void Drag::say(const QString &text) const
+{
+    if (!text.isEmpty() && QAccessible::isActive())
+        announce(m_form.window(), text);
+}
+
+void Drag::giveFocusBack(QWidget *source)
+{
+    const Control *dragged = m_form.controlOf(source);
+    if (!dragged)
+        return;
+    if (Control *focus = focusAfterDrag(*dragged))
+        focus->widget()->setFocus(Qt::TabFocusReason);
 }
 
 bool Drag::end()
 {
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeEventFilter(m_tracker.get());
-    disconnect(m_sourceDestroyed);
     const bool fromKeyboard = active() && m_fromKeyboard;
     m_source = nullptr;
     m_target = nullptr;

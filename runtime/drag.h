@@ -3,10 +3,13 @@
 #ifndef MOZARO_DRAG_H
 #define MOZARO_DRAG_H
 
-#include <QMetaObject>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
 
 #include <memory>
 
@@ -16,60 +19,71 @@ class QWidget;
 
 namespace formrt {
 
-// What a drag asks of the window it runs in: which widgets a press picks up, and what a drop
-// means there. The drag itself knows only widgets and the pointer.
-class DragSite
-{
-public:
-    virtual ~DragSite() = default;
-    // Whether a left press on the widget picks it up.
-    virtual bool canDrag(const QWidget &widget) const = 0;
-    // The left button was let go with source dragged to a point of the window, in pixels. The
-    // drag is already over when this runs, so whatever it does, no drag is left behind.
-    virtual void drop(QWidget &source, QPoint point) = 0;
+class Control;
+class Form;
+struct AccessibleAction;
 
-    // For the drag from the keyboard, which moves from one drop target to the next. The widget
-    // that the outline first covers when the keyboard picks up source, or null when the
-    // keyboard cannot drag it anywhere; by default the keyboard drags nothing.
-    virtual QWidget *firstDropTarget(const QWidget &source) const;
-    // The drop target that an arrow key moves the outline to from the one it covers, or null
-    // when it stays.
-    virtual QWidget *dropTargetToward(const QWidget &target, int key) const;
-    // The widget that takes the focus back once a keyboard drag of source is over, source
-    // itself or another when source can no longer take it; null leaves the focus where it is.
-    virtual QWidget *focusAfterDrag(const QWidget &source) const;
+// What the drag tells a screen reader, in the program's language. In the sentences, %1 stands
+// for the dragged control's tooltip and %2 for the target's. An empty text is not said.
+struct DragTexts
+{
+    // The names of the actions that pick a control up and that drop the carried one on a
+    // target.
+    QString pickUpAction;
+    QString dropAction;
+    // Said when the keyboard picks a control up, when its drag is cancelled, and after a drop
+    // that changed what the target shows or that changed nothing.
+    QString pickedUp;
+    QString putBack;
+    QString accepted;
+    QString refused;
 };
 
-// The automatic drag of a control. Pressing the left button on a widget that the site lets be
-// dragged starts it: an outline of the widget's size follows the pointer, offset by where the
-// widget was pressed, while the widget itself stays in place. Letting the left button go over
-// the window drops the widget at the pointer, whichever widget the release is delivered to. The
-// drag lives inside the window, on the pointer's events as the window system hands them to the
-// windows, and while it lasts it sees every event of the application, so that it always ends:
-// another press, a move with the left button up, a release in another window, a popup, the
-// window losing the focus or hidden or minimised, the dragged widget hidden or destroyed, and
-// Escape each cancel it. A cancelled drag drops nothing and takes its outline away.
+// The automatic drag of a form's controls and what a drop means on the form. Pressing the left
+// button on a visible control whose drag is automatic starts it: an outline of the control's
+// size follows the pointer, offset by where the control was pressed, while the control itself
+// stays in place. Letting the left button go over the window drops the control on the topmost
+// control under the pointer, whichever widget the release is delivered to; when that is an
+// element of a control array, the array raises its DragDrop with the element's index, the
+// dragged control and the point in twips inside the element. A drop anywhere else does nothing.
 //
-// The keyboard drives the same drag. Space or Return on a focused widget that the site lets be
-// dragged picks it up, with the outline over the site's first drop target for it; the arrow
-// keys move the outline from one drop target to the next, Space or Return drops the widget at
-// the centre of the target under the outline, and Escape or Tab cancels. The keyboard's focus
-// travels with the outline, so that the player and a screen reader know where it lies, and
-// goes back where the site says once the drag is over. Keys other than these do nothing while
-// it lasts, and a press of any mouse button cancels it before it goes on to its widget.
+// The drag lives inside the window, on the pointer's events as the window system hands them to
+// the windows, and while it lasts it sees every event of the application, so that it always
+// ends: another press, a move with the left button up, a release in another window, a popup,
+// the window losing the focus or hidden or minimised, the dragged control hidden, unloaded or
+// set aside, a handler starting, and Escape each cancel it. A cancelled drag drops nothing and
+// takes its outline away.
+//
+// The keyboard drives the same drag. Space or Return on a focused control that drags by itself
+// picks it up. The keyboard drops onto the shown elements of the arrays that have a DragDrop
+// handler: the outline first covers the one nearest to the dragged control in its row, so that
+// a control standing left of a grid of targets starts at the grid's left edge and one standing
+// right of it at its right edge; the arrow keys then move it through that target's array as
+// they move the focus. Space or Return drops the control on the covered element, at its centre;
+// Escape or Tab cancels. The keyboard's outline shows the carried control's picture inside a
+// frame in the highlight colour, and the keyboard's focus travels with it, so that the player
+// and a screen reader know what is carried and where it lies. A drop that changes nothing the
+// target shows leaves the control carried over the same target, to be taken on to the next.
+// Once the drag is over the focus goes back to the dragged control, or when that has gone, to
+// the next element of its array in the tab order, or when none is left, to the control before
+// the array in the tab order, where Shift+Tab would leave it. Keys other than these do nothing
+// while it lasts, a held key's repeats neither pick up nor drop, and a press of any mouse
+// button cancels it before it goes on to its widget.
+//
+// A screen reader hears the DragTexts: the pick-up, the put-back, and whether a drop changed
+// its target. It finds the actions of picking up and dropping on the controls that the runtime
+// paints itself, and the outline is no object of its own for it.
 class Drag : public QObject
 {
 public:
-    Drag(QWidget *window, std::unique_ptr<DragSite> site);
+    explicit Drag(Form &form);
     ~Drag() override;
 
-    // Lets a press on the widget start a drag.
-    void watch(QWidget *widget);
+    // Lets a press or a key on the control's widget start a drag.
+    void watch(const Control &control);
+    void setTexts(const DragTexts &texts) { m_texts = texts; }
 
-    bool active() const { return m_source != nullptr; }
-    // Whether the drag in progress is the keyboard's.
-    bool fromKeyboard() const { return active() && m_fromKeyboard; }
-    const QWidget *outline() const;
+    bool active() const;
 
     // Ends the drag in progress, if any, without a drop.
     void cancel();
@@ -81,28 +95,57 @@ protected:
 private:
     class Tracker;
 
-    bool start(QWidget *widget, const QMouseEvent &event);
-    bool startFromKeyboard(QWidget *widget);
-    bool trackKey(const QKeyEvent &event);
-    void coverTarget(QWidget *target);
-    void giveFocusBack(QWidget *source);
+    // What a screen reader may have a widget of the form do: pick it up, or drop on it.
+    QList<AccessibleAction> actionsOf(QWidget *widget);
+    // The control of one of the form's widgets that a drag may pick up now, or null.
+    Control *draggable(QObject *widget) const;
+    // The element that the outline first covers when the keyboard picks up source, or null
+    // when the keyboard cannot drag it anywhere.
+    Control *firstDropTarget(const Control &source) const;
+    // Where the focus goes once a keyboard drag of source is over; null leaves it where it is.
+    Control *focusAfterDrag(const Control &source) const;
+
+    bool start(Control &source, const QMouseEvent &event);
+    bool startFromKeyboard(Control &source);
+    // Carries source from the keyboard with the outline over target.
+    void carry(Control &source, Control &target);
+    void showOutline(const QRect &geometry);
+    // Where an outline of a size stands, in the window, when it covers a target: centred on it.
+    QPoint outlineOver(const Control &target, QSize size) const;
+    // Moves the keyboard's outline, and the focus, over a target.
+    void cover(Control &target);
     // Every event of the application while the drag lasts; true when the drag takes it.
     bool track(QObject *receiver, QEvent *event);
+    bool trackKey(const QKeyEvent &event);
     void trackMouse(bool inWindow, const QMouseEvent &event);
-    void follow(QPoint point);
-    void drop(QPoint point);
+    // The left button was let go at a point of the window, in pixels.
+    void dropAt(QPoint point);
+    // Raises the DragDrop of the target's array, once the drag is over, with a point inside the
+    // target in pixels. Gives whether it changed what the target shows, and the sentence that
+    // tells so in said.
+    bool drop(QWidget *source, Control &target, QPoint inside, QString *said);
+    // The drop from the keyboard on the target the outline covers.
+    void dropFromKeyboard(Control &target);
+    void giveFocusBack(QWidget *source);
+    // One of the texts with the dragged control's and the target's tooltips in it.
+    static QString sentence(
+        const QString &text, const QString &dragged, const QString &target = QString());
+    // Has a screen reader say a sentence, when one listens.
+    void say(const QString &text) const;
     // Ends the drag; true when it was the keyboard's.
     bool end();
 
-    QWidget *m_window;
-    std::unique_ptr<DragSite> m_site;
+    Form &m_form;
+    DragTexts m_texts;
     std::unique_ptr<Tracker> m_tracker;
+    // The dragged control's widget, and the widget of the element that the keyboard's outline
+    // covers. A control is looked up again from its widget when it is dropped: one that has
+    // left the form meanwhile is found no more.
     QPointer<QWidget> m_source;
-    QPointer<QWidget> m_outline;
     QPointer<QWidget> m_target;
+    QPointer<QWidget> m_outline;
     QPoint m_pressOffset;
     bool m_fromKeyboard = false;
-    QMetaObject::Connection m_sourceDestroyed;
 };
 
 } // namespace formrt

@@ -5,7 +5,6 @@
 #include "runtime/accessibility.h"
 #include "runtime/control.h"
 #include "runtime/drag.h"
-#include "runtime/form_drag_site.h"
 #include "runtime/runtime_error.h"
 #include "runtime/twips.h"
 
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace formrt {
 
@@ -66,9 +66,7 @@ namespace {
 
 } // namespace
 
-Form::Form()
-    : m_window(new FormWindow),
-      m_drag(std::make_unique<Drag>(m_window, std::make_unique<FormDragSite>(*this)))
+Form::Form() : m_window(new FormWindow), m_drag(std::make_unique<Drag>(*this))
 {
     m_window->setAttribute(Qt::WA_QuitOnClose);
     setAccessibleRole(m_window, QAccessible::Window);
@@ -110,12 +108,22 @@ void Form::SetIcon(const QIcon &icon)
     m_window->setWindowIcon(icon);
 }
 
+void Form::SetDragTexts(const DragTexts &texts)
+{
+    m_drag->setTexts(texts);
+}
+
 void Form::Show()
 {
     if (!m_loaded) {
         m_loaded = true;
         if (m_load)
             dispatch(QStringLiteral("Form_Load"), m_load);
+    }
+    // The controls to be shown with the window make their own widgets now, if they have not.
+    for (Control *control : m_created) {
+        if (control->Visible())
+            control->makeOwnWidget();
     }
     applyTabOrder();
     if (!m_shown) {
@@ -153,21 +161,41 @@ void Form::Show()
 
 void Form::dispatch(const QString &handlerName, const std::function<void()> &handler)
 {
-    // A handler may change any control, the dragged one and those under the pointer included,
-    // so a drag in progress ends without a drop before one runs.
     if (m_dispatchDepth == 0)
         m_drag->cancel();
+    // A screen reader hears what the handler changed once it has run.
+    const ScreenReaderBatch told;
     ++m_dispatchDepth;
+    std::optional<QString> error;
     try {
         handler();
-    } catch (const RuntimeError &error) {
-        reportError(handlerName, error.message());
-    } catch (const std::exception &error) {
-        reportError(handlerName, QString::fromLocal8Bit(error.what()));
+    } catch (const RuntimeError &thrown) {
+        error = thrown.message();
+    } catch (const std::exception &thrown) {
+        error = QString::fromLocal8Bit(thrown.what());
     }
     --m_dispatchDepth;
+    // The widgets settle before the window can be seen again: a report's message box runs an
+    // event loop of its own.
+    if (m_dispatchDepth == 0 || error)
+        settleWidgets();
+    if (error)
+        reportError(handlerName, *error);
     if (m_tabOrderDirty && m_dispatchDepth == 0)
         applyTabOrder();
+}
+
+void Form::forgetHeld(Control *control)
+{
+    m_held.erase(std::remove(m_held.begin(), m_held.end(), control), m_held.end());
+}
+
+void Form::settleWidgets()
+{
+    const std::vector<Control *> held = std::move(m_held);
+    m_held.clear();
+    for (Control *control : held)
+        control->settle();
 }
 
 Control *Form::controlOf(const QWidget *widget) const
@@ -179,14 +207,8 @@ Control *Form::controlOf(const QWidget *widget) const
     return nullptr;
 }
 
-Control *Form::controlAt(int x, int y) const
-{
-    return controlOf(m_window->childAt(x, y));
-}
-
 std::vector<Control *> Form::tabOrder() const
 {
-    // Equal places keep the order in which the controls were made.
     std::vector<Control *> controls = m_created;
     std::stable_sort(controls.begin(), controls.end(),
         [](const Control *a, const Control *b) { return a->TabIndex() < b->TabIndex(); });
@@ -197,7 +219,7 @@ void Form::registerControl(Control *control)
 {
     m_controls.insert(control->widget(), control);
     m_created.push_back(control);
-    m_drag->watch(control->widget());
+    m_drag->watch(*control);
     m_tabOrderDirty = true;
 }
 
@@ -208,10 +230,19 @@ void Form::unregisterControl(Control *control)
     m_tabOrderDirty = true;
 }
 
+void Form::replaceWidget(Control *control, QWidget *standIn)
+{
+    m_controls.remove(standIn);
+    m_controls.insert(control->widget(), control);
+    m_drag->watch(*control);
+    m_tabOrderDirty = true;
+    if (m_shown && m_dispatchDepth == 0)
+        applyTabOrder();
+    disposeWidget(standIn);
+}
+
 void Form::disposeWidget(QWidget *widget)
 {
-    // A handler may run inside an event of the very widget it destroys; such a widget goes
-    // once the event is over.
     if (m_dispatchDepth > 0)
         widget->deleteLater();
     else

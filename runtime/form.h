@@ -3,7 +3,7 @@
 #ifndef MOZARO_FORM_H
 #define MOZARO_FORM_H
 
-#include "runtime/control_host.h"
+#include "runtime/drag.h"
 #include "runtime/twips.h"
 
 #include <QHash>
@@ -26,8 +26,8 @@ class Drag;
 // The window of the program, the registry of its controls and the dispatch of its events. The
 // form's code derives from it; the window's design creates the controls on it, and the handlers
 // it binds run through dispatch(), which reports any error that ends a handler and lets the
-// program go on.
-class Form : public ControlHost
+// program go on. It owns the drag of its controls.
+class Form
 {
 public:
     Form();
@@ -35,8 +35,8 @@ public:
     Form(const Form &) = delete;
     Form &operator=(const Form &) = delete;
 
-    // The top-level widget of the form.
-    QWidget *window() const override { return m_window; }
+    // The top-level widget of the form, which every control's widget is a child of.
+    QWidget *window() const { return m_window; }
 
     QString Caption() const;
     void SetCaption(const QString &caption);
@@ -46,6 +46,8 @@ public:
     // The form's font, given in points and laid out at 20 twips to the point.
     void SetFont(const QFont &font);
     void SetIcon(const QIcon &icon);
+    // What the drag of the form's controls tells a screen reader.
+    void SetDragTexts(const DragTexts &texts);
 
     void bindLoad(std::function<void()> handler) { m_load = std::move(handler); }
 
@@ -53,23 +55,45 @@ public:
     // with the focus on the first control of the tab order that can take it.
     void Show();
 
-    void dispatch(const QString &handlerName, const std::function<void()> &handler) override;
-    Control *controlOf(const QWidget *widget) const override;
-    Control *controlAt(int x, int y) const override;
-    std::vector<Control *> tabOrder() const override;
+    // Runs a handler. A drag in progress ends first, without a drop: a handler may change any
+    // control, the dragged one and those under the pointer included. A runtime error that ends
+    // the handler is reported with the handler's name; the effects it had already made stay,
+    // and the program goes on. The widgets of the controls set aside meanwhile are hidden, or
+    // stay where they stand when their elements were loaded again and shown there, as the
+    // outermost handler ends, and before an error is reported.
+    void dispatch(const QString &handlerName, const std::function<void()> &handler);
 
-    void registerControl(Control *control) override;
-    void unregisterControl(Control *control) override;
-    void disposeWidget(QWidget *widget) override;
-    void tabOrderChanged() override { m_tabOrderDirty = true; }
+    // The control that a widget of the window belongs to, or null.
+    Control *controlOf(const QWidget *widget) const;
+    // The controls in the order of their TabIndex; equal places keep the order in which the
+    // controls were made.
+    std::vector<Control *> tabOrder() const;
 
 private:
+    // What a control tells its form. It joins the window when it is made and leaves it when it
+    // is destroyed or set aside; its widget is then disposed of by the form, at once or, inside
+    // a handler, once the event is over, since the handler may run inside an event of that very
+    // widget.
+    friend class Control;
+    void registerControl(Control *control);
+    void unregisterControl(Control *control);
+    void disposeWidget(QWidget *widget);
+    // The control has put its own widget in the place of its stand-in, which goes.
+    void replaceWidget(Control *control, QWidget *standIn);
+    void tabOrderChanged() { m_tabOrderDirty = true; }
+    // Whether a control set aside now keeps its widget as it stands until the handler is over.
+    bool holdsWidgets() const { return m_dispatchDepth > 0; }
+    void holdWidget(Control *control) { m_held.push_back(control); }
+    void forgetHeld(Control *control);
+    void settleWidgets();
+
     void applyTabOrder();
 
     QWidget *m_window;
     std::unique_ptr<Drag> m_drag;
     QHash<const QWidget *, Control *> m_controls;
     std::vector<Control *> m_created;
+    std::vector<Control *> m_held;
     std::function<void()> m_load;
     bool m_loaded = false;
     bool m_shown = false;

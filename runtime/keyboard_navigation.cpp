@@ -3,7 +3,7 @@
 #include "runtime/keyboard_navigation.h"
 
 #include "runtime/control.h"
-#include "runtime/control_host.h"
+#include "runtime/form.h"
 
 #include <QWidget>
 
@@ -63,7 +63,7 @@ Control *elementToward(
     std::tuple<bool, double, double> bestRank;
     // The tab order gives every control of the form, so elements that rank the same are taken
     // in the order the player tabs through them.
-    for (Control *candidate : control.host().tabOrder()) {
+    for (Control *candidate : control.form().tabOrder()) {
         if (candidate == &control || candidate->array() != control.array() || !accept(*candidate))
             continue;
         const double ahead = sign * (extent(*candidate, horizontal).centre() - ownAlong.centre());

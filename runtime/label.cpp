@@ -2,14 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/label.h"
 
-#include "runtime/control_host.h"
+#include "runtime/form.h"
 
 #include <QLabel>
 
 namespace formrt {
 
-Label::Label(ControlHost &host, const ControlName &name)
-    : Control(host, new QLabel(host.window()), name)
+Label::Label(Form &form, const ControlName &name) : Control(form, new QLabel(form.window()), name)
 {
     label()->setWordWrap(true);
     label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);

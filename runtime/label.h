@@ -16,7 +16,7 @@ class Label : public Control
 public:
     enum class Alignment { Left, Right, Center };
 
-    explicit Label(ControlHost &host, const ControlName &name = {});
+    explicit Label(Form &form, const ControlName &name = {});
 
     QString Caption() const;
     void SetCaption(const QString &caption);

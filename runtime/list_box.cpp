@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/list_box.h"
 
-#include "runtime/control_host.h"
+#include "runtime/accessibility.h"
+#include "runtime/form.h"
 #include "runtime/runtime_error.h"
 
 #include <QListWidget>
@@ -30,11 +31,33 @@ private:
     ListBox *m_box = nullptr;
 };
 
-ListBox::ListBox(ControlHost &host, const ControlName &name)
-    : Control(host, new ListBoxWidget(host.window()), name)
+namespace {
+
+    // What stands in for a list box's view until the box is first shown: a screen reader finds
+    // the hidden list there, with its name and no items, as in a hidden view.
+    QWidget *standInList(QWidget *window)
+    {
+        auto *standIn = new QWidget(window);
+        standIn->setFocusPolicy(Qt::StrongFocus);
+        standIn->setBackgroundRole(QPalette::Base);
+        setAccessibleRole(standIn, QAccessible::List);
+        return standIn;
+    }
+
+} // namespace
+
+ListBox::ListBox(Form &form, const ControlName &name)
+    : Control(form, standInList(form.window()), name, StandIn {})
 {
-    static_cast<ListBoxWidget *>(widget())->setBox(this);
-    view()->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+}
+
+QWidget *ListBox::makeWidget()
+{
+    auto *view = new ListBoxWidget(form().window());
+    view->setBox(this);
+    view->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    m_viewBehind = true;
+    return view;
 }
 
 QListWidget *ListBox::view() const

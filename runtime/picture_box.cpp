@@ -3,7 +3,7 @@
 #include "runtime/picture_box.h"
 
 #include "runtime/accessibility.h"
-#include "runtime/control_host.h"
+#include "runtime/form.h"
 #include "runtime/keyboard_navigation.h"
 #include "runtime/runtime_error.h"
 
@@ -13,6 +13,7 @@
 #include <QPolygon>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -92,10 +93,10 @@ namespace {
 // filled its background automatically would count as opaque, and each box shown or hidden
 // would make the window work out again which of its parts the boxes cover. It takes the focus
 // only from the keyboard, and shows it then; the arrow keys move it on through the box's array.
-class PictureBoxWidget : public QWidget
+class PictureBoxWidget : public DescribedWidget
 {
 public:
-    explicit PictureBoxWidget(QWidget *parent) : QWidget(parent)
+    explicit PictureBoxWidget(QWidget *parent) : DescribedWidget(parent)
     {
         // The drawing area lies inside the two-pixel panel.
         setContentsMargins(2, 2, 2, 2);
@@ -106,6 +107,11 @@ public:
 
     void setBox(const PictureBox *box) { m_box = box; }
     bool showsFocus() const { return hasFocus() && m_keyboardFocus; }
+
+    QString description() const override
+    {
+        return m_box->m_canvas.isNull() ? m_box->m_blankDescription : m_box->m_paintedDescription;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -192,8 +198,8 @@ private:
     bool m_keyboardFocus = false;
 };
 
-PictureBox::PictureBox(ControlHost &host, const ControlName &name)
-    : Control(host, new PictureBoxWidget(host.window()), name)
+PictureBox::PictureBox(Form &form, const ControlName &name)
+    : Control(form, new PictureBoxWidget(form.window()), name)
 {
     static_cast<PictureBoxWidget *>(widget())->setBox(this);
 }
@@ -207,14 +213,7 @@ void PictureBox::SetAccessibleDescription(const QString &blank, const QString &p
 {
     m_blankDescription = blank;
     m_paintedDescription = painted;
-    describePainting();
-}
-
-void PictureBox::describePainting()
-{
-    const QString &description = m_canvas.isNull() ? m_blankDescription : m_paintedDescription;
-    if (widget()->accessibleDescription() != description)
-        widget()->setAccessibleDescription(description);
+    tellChanges(widget());
 }
 
 void PictureBox::SetPicture(const formrt::Picture &picture)
@@ -234,23 +233,22 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
     const QImage &image = picture.image();
     const QRect source(toPixels(X2.value_or(0)), toPixels(Y2.value_or(0)),
         Width2 ? toPixels(*Width2) : image.width(), Height2 ? toPixels(*Height2) : image.height());
-    const QRect target(toPixels(X1), toPixels(Y1), Width1 ? toPixels(*Width1) : source.width(),
-        Height1 ? toPixels(*Height1) : source.height());
-    if (source.width() < 0 || source.height() < 0 || target.width() < 0 || target.height() < 0) {
+    if (source.width() < 0 || source.height() < 0) {
         throw RuntimeError(RuntimeError::Kind::InvalidArgument,
             QStringLiteral("%1 was given a negative size to paint").arg(codeName()));
     }
-    if (source.isEmpty() || target.isEmpty() || canvasSize().isEmpty())
-        return;
-    // Unscaled, only the pixels of the source rectangle that lie inside the picture are copied,
-    // one to one; scaled, the whole rectangle is stretched over the target.
+    // The copy is one to one: a destination size, where one is given, must be the source's.
+    if ((Width1 && toPixels(*Width1) != source.width())
+        || (Height1 && toPixels(*Height1) != source.height())) {
+        throw RuntimeError(RuntimeError::Kind::InvalidArgument,
+            QStringLiteral("%1 cannot stretch a picture it paints").arg(codeName()));
+    }
+    // Only the pixels of the source rectangle that lie inside the picture are copied.
     const QRect inside = source.intersected(image.rect());
-    const bool scaled = target.size() != source.size();
-    const QRect painted = scaled
-        ? (inside == source ? target : QRect())
-        : QRect(target.topLeft() + (inside.topLeft() - source.topLeft()), inside.size());
-    if (!scaled && inside.isEmpty())
+    if (inside.isEmpty() || canvasSize().isEmpty())
         return;
+    const QRect painted(
+        QPoint(toPixels(X1), toPixels(Y1)) + (inside.topLeft() - source.topLeft()), inside.size());
     if (m_canvas.isNull()) {
         // A first painting that covers the whole drawing area with an opaque picture leaves
         // nothing transparent, and such a canvas is shown with a plain copy.
@@ -259,9 +257,8 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
             ? QImage(area.size(), QImage::Format_RGB32)
             : emptyCanvas(area.width(), area.height());
     }
-    if (!scaled && image.format() == QImage::Format_RGB32
-        && m_canvas.format() == QImage::Format_RGB32) {
-        // Opaque onto opaque, one to one: the rows are copied as they are.
+    if (image.format() == QImage::Format_RGB32 && m_canvas.format() == QImage::Format_RGB32) {
+        // Opaque onto opaque: the rows are copied as they are.
         const QRect copied = painted.intersected(m_canvas.rect());
         const QPoint from = inside.topLeft() + (copied.topLeft() - painted.topLeft());
         const auto rowBytes = static_cast<std::size_t>(copied.width()) * 4;
@@ -272,20 +269,19 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
     } else {
         QPainter painter(&m_canvas);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (scaled)
-            painter.drawImage(target, image, source);
-        else
-            painter.drawImage(painted.topLeft(), image, inside);
+        painter.drawImage(painted.topLeft(), image, inside);
     }
     widget()->update();
-    describePainting();
+    tellChanges(widget());
 }
 
 void PictureBox::Cls()
 {
+    if (m_canvas.isNull())
+        return;
     m_canvas = QImage();
     widget()->update();
-    describePainting();
+    tellChanges(widget());
 }
 
 QImage PictureBox::canvas() const
@@ -297,21 +293,32 @@ QImage PictureBox::canvas() const
 
 QSize PictureBox::canvasSize() const
 {
-    return widget()->contentsRect().size().boundedTo(QSize(MaxCanvasPixels, MaxCanvasPixels));
+    // The drawing area of the widget that the box's size in twips gives, inside the panel: the
+    // widget itself may still stand as it stood while the box was set aside.
+    const QMargins panel = widget()->contentsMargins();
+    const QSize area(std::max(0, toPixels(Width())) - panel.left() - panel.right(),
+        std::max(0, toPixels(Height())) - panel.top() - panel.bottom());
+    return area.boundedTo(QSize(MaxCanvasPixels, MaxCanvasPixels));
 }
 
 void PictureBox::copySettingsFrom(const Control &model)
 {
     Control::copySettingsFrom(model);
     const auto &box = static_cast<const PictureBox &>(model);
-    m_picture = box.m_picture;
+    if (m_picture.image().cacheKey() != box.m_picture.image().cacheKey()) {
+        m_picture = box.m_picture;
+        widget()->update();
+    }
     SetAccessibleDescription(box.m_blankDescription, box.m_paintedDescription);
 }
 
 void PictureBox::discardContents()
 {
     Cls();
-    m_picture = formrt::Picture();
+    if (!m_picture.isNull()) {
+        m_picture = formrt::Picture();
+        widget()->update();
+    }
 }
 
 void PictureBox::sizeChanged()

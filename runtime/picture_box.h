@@ -24,15 +24,16 @@ inline constexpr std::nullopt_t Omitted = std::nullopt;
 class PictureBox : public Control
 {
 public:
-    explicit PictureBox(ControlHost &host, const ControlName &name = {});
+    explicit PictureBox(Form &form, const ControlName &name = {});
 
     formrt::Picture Picture() const { return m_picture; }
     void SetPicture(const formrt::Picture &picture);
 
     // Draws the rectangle X2, Y2, Width2, Height2 of a picture (twips at 15 to the picture's
     // pixel; X2 and Y2 default to 0, the sizes to the whole picture) into the drawing area at
-    // X1, Y1, scaled to Width1 × Height1, or unscaled when the destination size is left out.
-    // Whatever falls outside the drawing area is cut off. The copy is plain.
+    // X1, Y1, one pixel for one: a destination size Width1 × Height1 is best left out, and one
+    // that is not the source's raises a runtime error. Whatever falls outside the picture is
+    // not painted, and whatever falls outside the drawing area is cut off. The copy is plain.
     void PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1,
         std::optional<Twips> Width1 = Omitted, std::optional<Twips> Height1 = Omitted,
         std::optional<Twips> X2 = Omitted, std::optional<Twips> Y2 = Omitted,
@@ -53,6 +54,7 @@ public:
     void SetAccessibleDescription(const QString &blank, const QString &painted);
 
     void copySettingsFrom(const Control &model) override;
+    qint64 contentsKey() const override { return m_canvas.cacheKey(); }
     bool canBeSetAside() const override { return true; }
 
 protected:
@@ -62,7 +64,6 @@ protected:
 private:
     friend class PictureBoxWidget;
     QSize canvasSize() const;
-    void describePainting();
 
     formrt::Picture m_picture;
     QString m_blankDescription;

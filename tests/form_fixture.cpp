@@ -5,6 +5,7 @@
 #include "runtime/runtime_error.h"
 
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 ConfiguredApplication::ConfiguredApplication()
@@ -25,6 +26,11 @@ formrt::PictureBox &TestForm::slotOf(int piece) const
             return Picture3(j);
     }
     qFatal("no tray slot holds piece %d", piece);
+}
+
+void TestForm::place(int piece)
+{
+    Picture2.raiseDragDrop(static_cast<qint16>(piece), slotOf(piece), 0, 0);
 }
 
 QStringList TestForm::trayTags() const
@@ -90,6 +96,44 @@ QImage puzzlePicture()
 QImage pieceTile(int piece)
 {
     return puzzlePicture().copy((piece / 5) * 50, (piece % 5) * 50, 50, 50);
+}
+
+QImage shownTile(int piece)
+{
+    return pieceTile(piece).copy(0, 0, 46, 46);
+}
+
+QList<float> goldenDraws()
+{
+    QList<float> values;
+    for (int k = 1; k <= 29; ++k)
+        values << static_cast<float>(k) / 32.0f;
+    return values;
+}
+
+QList<float> inOrderThenOneSixteenth()
+{
+    QList<float> values(29, 0.0f);
+    values << 0.0625f;
+    return values;
+}
+
+char *toString(const Drop &drop)
+{
+    return QTest::toString(
+        QStringLiteral("cell %1 from %2 at %3, %4")
+            .arg(drop.index)
+            .arg(drop.source ? drop.source->codeName() : QStringLiteral("nothing"))
+            .arg(drop.x)
+            .arg(drop.y));
+}
+
+DropRecorder::DropRecorder(formrt::ControlArrayBase &array)
+{
+    array.bindDragDrop(
+        [this](qint16 Index, formrt::Control &Source, formrt::Twips X, formrt::Twips Y) {
+            drops << Drop { Index, &Source, X, Y };
+        });
 }
 
 QImage renderedDrawingArea(const formrt::PictureBox &box)

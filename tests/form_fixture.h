@@ -38,6 +38,9 @@ public:
     const QWidget *dragOutline() const;
     // The tray slot that holds a piece.
     formrt::PictureBox &slotOf(int piece) const;
+    // Drops the tray slot that holds a piece on the piece's own cell, through the runtime's
+    // dispatch of the cell's DragDrop, as a release of the mouse there raises it.
+    void place(int piece);
     // The tags of the tray slots in slot order, and the items of a work list.
     QStringList trayTags() const;
     QStringList items(qint16 list) const;
@@ -91,6 +94,34 @@ QStringList piecesInOrder();
 // The embedded puzzle picture, and the 50 × 50 pixel tile of piece n in it.
 QImage puzzlePicture();
 QImage pieceTile(int piece);
+// What the 46 × 46 pixel drawing area of a box shows of piece n: the tile's top left part, cut
+// off at the right and bottom by the frame.
+QImage shownTile(int piece);
+
+// Two scripted sequences of draws. The golden deal's: 29 draws of r = k/32 for k = 1, 2, ….
+// And a first deal that keeps the pieces in order (29 draws of r = 0), then r = 1/16, which
+// opens the second deal with position 2.
+QList<float> goldenDraws();
+QList<float> inOrderThenOneSixteenth();
+
+// A DragDrop event as an array's elements receive it.
+struct Drop
+{
+    qint16 index;
+    const formrt::Control *source;
+    formrt::Twips x;
+    formrt::Twips y;
+    bool operator==(const Drop &other) const = default;
+};
+char *toString(const Drop &drop);
+
+// Replaces an array's DragDrop handler with one that records the drops it is given.
+class DropRecorder
+{
+public:
+    explicit DropRecorder(formrt::ControlArrayBase &array);
+    QList<Drop> drops;
+};
 
 // The inner drawing area of a picture box's widget as it is rendered on the screen.
 QImage renderedDrawingArea(const formrt::PictureBox &box);

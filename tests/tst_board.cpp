@@ -32,10 +32,7 @@ private:
 
 void tst_Board::init()
 {
-    QList<float> values;
-    for (int k = 1; k <= 29; ++k)
-        values << static_cast<float>(k) / 32.0f;
-    random = std::make_unique<ScriptedRandomScope>(values);
+    random = std::make_unique<ScriptedRandomScope>(goldenDraws());
     form = std::make_unique<TestForm>();
 }
 

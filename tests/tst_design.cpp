@@ -202,8 +202,7 @@ void tst_Design::hiddenControlsStayHidden()
         }
     };
     checkHidden();
-    const qint16 piece = static_cast<qint16>(form->Picture3(0).Tag().toInt());
-    form->Picture2_DragDrop(piece, form->Picture3(0), 0, 0);
+    form->place(form->Picture3(0).Tag().toInt());
     checkHidden();
     QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
     checkHidden();

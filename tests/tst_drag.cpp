@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "tests/form_fixture.h"
 
+#include "runtime/label.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMenu>
@@ -23,7 +25,12 @@ QPoint centreOf(const formrt::Control &control)
     return control.widget()->geometry().center();
 }
 
+// Where a press or a release lands.
+enum class Place { BoardCell, OtherSlot, TitleStrip, TextPanel, ClearButton, BareWindow, Outside };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Place)
 
 // The automatic drag through real mouse events on the window.
 class tst_Drag : public QObject
@@ -59,6 +66,9 @@ private:
     QString pickUp(const formrt::Control &control, QPoint over);
     // No drag is in progress and no outline is on the screen.
     bool noDrag() const;
+    // The middle of a place in the window: board cell 3, or a tray slot other than the one
+    // holding piece 0.
+    QPoint pointAt(Place place) const;
     QWidget *window() const { return form->window(); }
     // The mouse goes through the window system's entry, as the pointer's events do.
     QWindow *screenWindow() const { return form->window()->windowHandle(); }
@@ -122,7 +132,7 @@ void tst_Drag::acceptedDrag()
     formrt::PictureBox &slot = form->slotOf(8);
     drag(centreOf(slot) + QPoint(-20, 15), centreOf(form->Picture2(8)) + QPoint(24, -24));
     QVERIFY(!slot.Visible());
-    QCOMPARE(renderedDrawingArea(form->Picture2(8)), pieceTile(8).copy(0, 0, 46, 46));
+    QCOMPARE(renderedDrawingArea(form->Picture2(8)), shownTile(8));
     QCOMPARE(form->dragOutline(), nullptr);
 }
 
@@ -138,50 +148,51 @@ void tst_Drag::dropReportsThePointInsideTheTarget()
 {
     // The DragDrop event gets the cell's index, the dragged slot and where the pointer was
     // released, in twips from the cell's top left corner.
-    struct Drop
-    {
-        qint16 index;
-        const formrt::Control *source;
-        formrt::Twips x;
-        formrt::Twips y;
-    };
-    QList<Drop> drops;
-    form->Picture2.bindDragDrop(
-        [&drops](qint16 Index, formrt::Control &Source, formrt::Twips X, formrt::Twips Y) {
-            drops.append({ Index, &Source, X, Y });
-        });
+    DropRecorder recorder(form->Picture2);
     formrt::PictureBox &slot = form->slotOf(3);
     const QPoint cell = form->Picture2(17).widget()->pos();
     drag(centreOf(slot), cell + QPoint(7, 11));
-    QCOMPARE(drops.size(), 1);
-    QCOMPARE(drops[0].index, qint16(17));
-    QCOMPARE(drops[0].source, &slot);
-    QCOMPARE(drops[0].x, 105.0f);
-    QCOMPARE(drops[0].y, 165.0f);
+    QCOMPARE(recorder.drops, QList<Drop>({ Drop { 17, &slot, 105, 165 } }));
+}
+
+QPoint tst_Drag::pointAt(Place place) const
+{
+    switch (place) {
+    case Place::BoardCell:
+        return centreOf(form->Picture2(3));
+    case Place::OtherSlot:
+        return centreOf(form->Picture3(form->slotOf(0).Index() == 0 ? 1 : 0));
+    case Place::TitleStrip:
+        return centreOf(form->Label1(0));
+    case Place::TextPanel:
+        return centreOf(form->Text1(0));
+    case Place::ClearButton:
+        return centreOf(form->Command1(0));
+    case Place::BareWindow:
+        return { 300, 288 };
+    case Place::Outside:
+        break;
+    }
+    return { 700, 500 };
 }
 
 void tst_Drag::releaseElsewhere_data()
 {
-    QTest::addColumn<QString>("where");
-    QTest::newRow("the bare window") << QStringLiteral("bare");
-    QTest::newRow("another tray slot") << QStringLiteral("slot");
-    QTest::newRow("the title strip") << QStringLiteral("title");
-    QTest::newRow("the text panel") << QStringLiteral("panel");
-    QTest::newRow("the clear button") << QStringLiteral("button");
-    QTest::newRow("outside the window") << QStringLiteral("outside");
+    QTest::addColumn<Place>("where");
+    QTest::newRow("the bare window") << Place::BareWindow;
+    QTest::newRow("another tray slot") << Place::OtherSlot;
+    QTest::newRow("the title strip") << Place::TitleStrip;
+    QTest::newRow("the text panel") << Place::TextPanel;
+    QTest::newRow("the clear button") << Place::ClearButton;
+    QTest::newRow("outside the window") << Place::Outside;
 }
 
 void tst_Drag::releaseElsewhere()
 {
-    QFETCH(QString, where);
+    QFETCH(Place, where);
     formrt::PictureBox &slot = form->slotOf(0);
-    const QPoint target = where == u"bare" ? QPoint(300, 288)
-        : where == u"slot"                 ? centreOf(form->Picture3(slot.Index() == 0 ? 1 : 0))
-        : where == u"title"                ? centreOf(form->Label1(0))
-        : where == u"panel"                ? centreOf(form->Text1(0))
-        : where == u"button"               ? centreOf(form->Command1(0))
-                                           : QPoint(700, 500);
-    if (where == u"outside") {
+    const QPoint target = pointAt(where);
+    if (where == Place::Outside) {
         for (int event = 0; event < 2; ++event)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside target window"));
     }
@@ -194,22 +205,18 @@ void tst_Drag::releaseElsewhere()
 
 void tst_Drag::pressElsewhereStartsNoDrag_data()
 {
-    QTest::addColumn<QString>("where");
-    QTest::newRow("a board cell") << QStringLiteral("cell");
-    QTest::newRow("the title strip") << QStringLiteral("title");
-    QTest::newRow("the clear button") << QStringLiteral("button");
-    QTest::newRow("the text panel") << QStringLiteral("panel");
-    QTest::newRow("the bare window") << QStringLiteral("bare");
+    QTest::addColumn<Place>("where");
+    QTest::newRow("a board cell") << Place::BoardCell;
+    QTest::newRow("the title strip") << Place::TitleStrip;
+    QTest::newRow("the clear button") << Place::ClearButton;
+    QTest::newRow("the text panel") << Place::TextPanel;
+    QTest::newRow("the bare window") << Place::BareWindow;
 }
 
 void tst_Drag::pressElsewhereStartsNoDrag()
 {
-    QFETCH(QString, where);
-    const QPoint start = where == u"cell" ? centreOf(form->Picture2(3))
-        : where == u"title"               ? centreOf(form->Label1(0))
-        : where == u"button"              ? centreOf(form->Command1(0)) + QPoint(0, 8)
-        : where == u"panel"               ? centreOf(form->Text1(0))
-                                          : QPoint(300, 288);
+    QFETCH(Place, where);
+    const QPoint start = pointAt(where);
     const BoardSnapshot before(*form);
     QTest::mousePress(screenWindow(), Qt::LeftButton, {}, start);
     QTest::mouseMove(screenWindow(), start + QPoint(30, 30));
@@ -253,6 +260,11 @@ void tst_Drag::hiddenSlotIsNeverDragged()
     QTest::mousePress(screenWindow(), Qt::LeftButton, {}, place);
     QCOMPARE(form->dragOutline(), nullptr);
     QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, place);
+    // Nor does a press that reaches the hidden slot's own widget, as one already on its way
+    // when the slot was hidden would.
+    QTest::mousePress(slot.widget(), Qt::LeftButton, {}, QPoint(25, 25));
+    QCOMPARE(form->dragOutline(), nullptr);
+    QTest::mouseRelease(slot.widget(), Qt::LeftButton, {}, QPoint(25, 25));
 }
 
 void tst_Drag::dropsFromOtherProgramsChangeNothing()
@@ -319,16 +331,32 @@ void tst_Drag::dragEnds()
     formrt::PictureBox &slot = form->slotOf(piece);
     const QPoint cell = centreOf(form->Picture2(piece));
     const QPoint elsewhere(300, 288);
+    // Another window, large enough to hold a point that would be the cell in the form's own
+    // coordinates.
     QWidget other;
-    other.setGeometry(700, 0, 100, 100);
+    other.setGeometry(650, 0, 400, 300);
     bool leftHeld = true;
     bool rightHeld = false;
+    const QImage emptyCell = form->Picture2(piece).canvas();
+    if (interruption == Interruption::ReleaseInAnotherWindow) {
+        // The other window is up before the drag starts: showing it takes the focus.
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
     if (interruption == Interruption::SourceUnloaded) {
-        // A loaded element that drags by itself, moved over another cell.
-        form->Picture2(5).SetDragAutomatic(true);
-        QCOMPARE(pickUp(form->Picture2(5), cell), QString());
-        form->Picture2.Unload(5);
-        form->Picture2.Load(5);
+        // A loaded label that drags by itself and carries the cell's text, so that the cell
+        // would take it; unloaded, it is destroyed, not set aside.
+        form->Label1.Load(1);
+        formrt::Label &label = form->Label1(1);
+        label.SetDragAutomatic(true);
+        label.SetTag(QString::number(piece));
+        label.Move(4500, 4275, 750, 150);
+        label.SetVisible(true);
+        QCOMPARE(pickUp(label, cell), QString());
+        form->Label1.Unload(1);
+        QVERIFY(!form->Label1.exists(1));
     } else {
         QCOMPARE(pickUp(slot, cell), QString());
     }
@@ -344,9 +372,7 @@ void tst_Drag::dragEnds()
             QEvent::MouseMove, {}, ++QTest::lastMouseTimestamp);
         break;
     case Interruption::ReleaseInAnotherWindow:
-        other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
-        QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, cell);
         leftHeld = false;
         break;
     case Interruption::Popup: {
@@ -386,6 +412,8 @@ void tst_Drag::dragEnds()
         break;
     }
     QVERIFY(noDrag());
+    // Nothing was dropped on the way.
+    QCOMPARE(form->Picture2(piece).canvas(), emptyCell);
 
     const BoardSnapshot interrupted(*form);
     QTest::mouseMove(screenWindow(), cell + QPoint(3, 3));

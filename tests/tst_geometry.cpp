@@ -21,6 +21,7 @@ private Q_SLOTS:
     void pieceSizeFromThePicture_data();
     void pieceSizeFromThePicture();
     void cellsTileThePicture();
+    void traySlotsStandInTheBoardRows_data();
     void traySlotsStandInTheBoardRows();
     void pieceOffsetRaisesBeforeStoring();
 
@@ -108,21 +109,26 @@ void tst_Geometry::cellsTileThePicture()
     QCOMPARE(form->Picture1.Top(), 480.0f);
 }
 
+void tst_Geometry::traySlotsStandInTheBoardRows_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("after start-up") << false;
+    QTest::newRow("after a reset") << true;
+}
+
 void tst_Geometry::traySlotsStandInTheBoardRows()
 {
+    QFETCH(bool, reset);
+    form->Form_Load();
+    if (reset)
+        form->Command1_Click(0);
     const float columns[] = { 0, 720, 1440, 6960, 7680, 8400 };
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 0)
-            form->Form_Load();
-        else
-            form->Command1_Click(0);
-        for (qint16 i = 0; i <= 29; ++i) {
-            const formrt::PictureBox &slot = form->Picture3(i);
-            QCOMPARE(slot.Top(), form->Picture2(i).Top());
-            QCOMPARE(slot.Left(), columns[i / 5]);
-            QCOMPARE(slot.Width(), 750.0f);
-            QCOMPARE(slot.Height(), 750.0f);
-        }
+    for (qint16 i = 0; i <= 29; ++i) {
+        const formrt::PictureBox &slot = form->Picture3(i);
+        QCOMPARE(slot.Top(), form->Picture2(i).Top());
+        QCOMPARE(slot.Left(), columns[i / 5]);
+        QCOMPARE(slot.Width(), 750.0f);
+        QCOMPARE(slot.Height(), 750.0f);
     }
     // Tray slot 17 stands level with board cell 17.
     QCOMPARE(form->Picture3(17).Left(), 6960.0f);

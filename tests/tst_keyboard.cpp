@@ -37,26 +37,6 @@ QImage withFocusMark(QImage image)
 
 } // namespace
 
-// A DragDrop event as the board's cells receive it.
-struct Drop
-{
-    qint16 index;
-    const formrt::Control *source;
-    formrt::Twips x;
-    formrt::Twips y;
-    bool operator==(const Drop &other) const = default;
-};
-
-char *toString(const Drop &drop)
-{
-    return QTest::toString(
-        QStringLiteral("cell %1 from %2 at %3, %4")
-            .arg(drop.index)
-            .arg(drop.source ? drop.source->codeName() : QStringLiteral("nothing"))
-            .arg(drop.x)
-            .arg(drop.y));
-}
-
 // Playing with the keyboard: the focus mark, the arrow keys within the trays and the board, the
 // drag from the keyboard and a whole game with keys alone.
 class tst_Keyboard : public QObject
@@ -69,21 +49,26 @@ private Q_SLOTS:
 
     void focusMarkOnlyForKeyboardFocus_data();
     void focusMarkOnlyForKeyboardFocus();
+    void focusMarkComesBackWithTheWindow();
     void mouseLeavesTheWindowAsDesigned();
     void arrowsWithinTheTrays_data();
     void arrowsWithinTheTrays();
     void arrowsSkipSlotsThatLeftTheTray();
+    void arrowsWeighTheDistanceAsideTwice();
     void arrowsWithinTheBoard_data();
     void arrowsWithinTheBoard();
     void arrowsKeepTheTabOrder();
     void pickUpCoversTheBoardsEdgeInTheRow_data();
     void pickUpCoversTheBoardsEdgeInTheRow();
     void arrowsMoveTheOutlineOverTheBoard();
+    void outlineShowsTheCarriedPiece();
     void dropRaisesTheDragDropOfTheCell_data();
     void dropRaisesTheDragDropOfTheCell();
     void cancelRaisesNothing_data();
     void cancelRaisesNothing();
     void otherKeysWaitForTheDrop();
+    void heldKeysNeitherPickUpNorDrop_data();
+    void heldKeysNeitherPickUpNorDrop();
     void onlyShownDraggableControlsArePickedUp();
     void mousePressEndsTheKeyboardDrag();
     void focusAfterTheLastPieceGoesToTheButton();
@@ -95,18 +80,14 @@ private:
     QWidget *focused() const { return QApplication::focusWidget(); }
     // The cell that has the focus, or -1.
     int focusedCell() const;
-    // Replaces the board's DragDrop handler with one that records the drops it is given.
-    void recordDrops();
     // Moves the outline, or the focus, from one cell to another with the arrow keys.
     void arrowsFromTo(int fromCell, int toCell);
 
     std::unique_ptr<TestForm> form;
-    QList<Drop> drops;
 };
 
 void tst_Keyboard::init()
 {
-    drops.clear();
     form = std::make_unique<TestForm>();
     form->Show();
     form->window()->activateWindow();
@@ -126,14 +107,6 @@ int tst_Keyboard::focusedCell() const
             return i;
     }
     return -1;
-}
-
-void tst_Keyboard::recordDrops()
-{
-    form->Picture2.bindDragDrop(
-        [this](qint16 Index, formrt::Control &Source, formrt::Twips X, formrt::Twips Y) {
-            drops << Drop { Index, &Source, X, Y };
-        });
 }
 
 void tst_Keyboard::arrowsFromTo(int fromCell, int toCell)
@@ -173,6 +146,25 @@ void tst_Keyboard::focusMarkOnlyForKeyboardFocus()
         QVERIFY(!box->showsFocus());
         QCOMPARE(rendered(*box), plain);
     }
+}
+
+void tst_Keyboard::focusMarkComesBackWithTheWindow()
+{
+    // Another window takes the focus and gives it back: the slot that had the keyboard's focus
+    // has it again, with its mark.
+    formrt::PictureBox &slot = form->Picture3(4);
+    const QImage plain = rendered(slot);
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    QWidget other;
+    other.setGeometry(650, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    QCOMPARE(focused(), slot.widget());
+    QVERIFY(slot.showsFocus());
+    QCOMPARE(rendered(slot), withFocusMark(plain));
 }
 
 void tst_Keyboard::mouseLeavesTheWindowAsDesigned()
@@ -253,6 +245,18 @@ void tst_Keyboard::arrowsSkipSlotsThatLeftTheTray()
     // Beyond 17 its row holds only hidden slots; of the shown ones to the right, 23 is the
     // nearest: one column on and one row down (21, one row up, has left the tray).
     QCOMPARE(focused(), form->Picture3(23).widget());
+}
+
+void tst_Keyboard::arrowsWeighTheDistanceAsideTwice()
+{
+    // Only cells 0, 8 and 21 are shown. Right from cell 0 finds nothing in its row; of the two
+    // beyond, 8 is one column on and three rows down, 21 four columns on and one row down. The
+    // distance aside counts twice, so 21 is the nearer.
+    for (qint16 i = 1; i < 30; ++i)
+        form->Picture2(i).SetVisible(i == 8 || i == 21);
+    form->Picture2(0).widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Right);
+    QCOMPARE(focusedCell(), 21);
 }
 
 void tst_Keyboard::arrowsWithinTheBoard_data()
@@ -360,6 +364,25 @@ void tst_Keyboard::arrowsMoveTheOutlineOverTheBoard()
     }
 }
 
+void tst_Keyboard::outlineShowsTheCarriedPiece()
+{
+    // Carried from the keyboard, the piece shows in the outline over the cell, within a frame
+    // of three pixels in the highlight colour; the slot it came from keeps showing it too.
+    formrt::PictureBox &source = form->slotOf(12);
+    source.widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    const QWidget *outline = form->dragOutline();
+    QVERIFY(outline);
+    QCOMPARE(outline->size(), QSize(50, 50));
+    const QImage shot =
+        form->window()->grab(outline->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.copy(3, 3, 44, 44), shownTile(12).copy(1, 1, 44, 44));
+    const QRgb highlight = form->window()->palette().color(QPalette::Highlight).rgb();
+    for (const QPoint frame : { QPoint(0, 0), QPoint(2, 25), QPoint(25, 47), QPoint(49, 49) })
+        QCOMPARE(shot.pixel(frame), highlight);
+    QCOMPARE(renderedDrawingArea(source), shownTile(12));
+}
+
 void tst_Keyboard::dropRaisesTheDragDropOfTheCell_data()
 {
     QTest::addColumn<int>("pickUp");
@@ -376,16 +399,19 @@ void tst_Keyboard::dropRaisesTheDragDropOfTheCell()
     QFETCH(int, pickUp);
     QFETCH(int, drop);
     QFETCH(int, modifiers);
-    recordDrops();
+    DropRecorder recorder(form->Picture2);
     formrt::PictureBox &source = form->Picture3(21);
     source.widget()->setFocus(Qt::TabFocusReason);
     press(pickUp);
     arrowsFromTo(26, 12);
     press(drop, Qt::KeyboardModifiers(modifiers));
     // The cell's own DragDrop, as a mouse drop raises it: the slot, and the cell's centre.
-    QCOMPARE(drops, QList<Drop>({ Drop { 12, &source, 375, 375 } }));
+    QCOMPARE(recorder.drops, QList<Drop>({ Drop { 12, &source, 375, 375 } }));
+    // The handler changed nothing the cell shows, so the piece is still carried over it.
+    QVERIFY(form->dragOutline());
+    QCOMPARE(focusedCell(), 12);
+    press(Qt::Key_Escape);
     QCOMPARE(form->dragOutline(), nullptr);
-    // The handler hid nothing, so the focus comes back to the slot.
     QCOMPARE(focused(), source.widget());
     QVERIFY(source.showsFocus());
 }
@@ -402,14 +428,14 @@ void tst_Keyboard::cancelRaisesNothing()
 {
     QFETCH(int, key);
     QFETCH(int, focusAfter);
-    recordDrops();
+    DropRecorder recorder(form->Picture2);
     const BoardSnapshot before(*form);
     form->Picture3(9).widget()->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Space);
     press(Qt::Key_Right);
     press(key);
     QCOMPARE(form->dragOutline(), nullptr);
-    QCOMPARE(drops, QList<Drop>());
+    QCOMPARE(recorder.drops, QList<Drop>());
     QCOMPARE(focused(), form->Picture3(focusAfter).widget());
     // Space picks up anew.
     press(Qt::Key_Space);
@@ -419,7 +445,7 @@ void tst_Keyboard::cancelRaisesNothing()
 
 void tst_Keyboard::otherKeysWaitForTheDrop()
 {
-    recordDrops();
+    DropRecorder recorder(form->Picture2);
     form->Picture3(0).widget()->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Space);
     press(Qt::Key_Down);
@@ -432,9 +458,48 @@ void tst_Keyboard::otherKeysWaitForTheDrop()
     press(Qt::Key_Return, Qt::AltModifier);
     QCOMPARE(focusedCell(), 1);
     QVERIFY(form->dragOutline());
-    QCOMPARE(drops, QList<Drop>());
+    QCOMPARE(recorder.drops, QList<Drop>());
     press(Qt::Key_Space);
-    QCOMPARE(drops, QList<Drop>({ Drop { 1, &form->Picture3(0), 375, 375 } }));
+    QCOMPARE(recorder.drops, QList<Drop>({ Drop { 1, &form->Picture3(0), 375, 375 } }));
+}
+
+void tst_Keyboard::heldKeysNeitherPickUpNorDrop_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space held") << int(Qt::Key_Space);
+    QTest::newRow("Return held") << int(Qt::Key_Return);
+}
+
+void tst_Keyboard::heldKeysNeitherPickUpNorDrop()
+{
+    // A key held down comes again and again as a repeat: the press that picks the piece up
+    // does not drop it with its repeats, and the press that drops it does not pick up the
+    // slot that takes the focus next.
+    QFETCH(int, key);
+    QWindow *screen = form->window()->windowHandle();
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    const auto hold = [&] {
+        QTest::simulateEvent(screen, true, key, Qt::NoModifier, text, false);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QTest::simulateEvent(screen, false, key, Qt::NoModifier, text, true);
+            QTest::simulateEvent(screen, true, key, Qt::NoModifier, text, true);
+        }
+    };
+    const auto letGo = [&] {
+        QTest::simulateEvent(screen, false, key, Qt::NoModifier, text, false);
+    };
+    formrt::PictureBox &source = form->slotOf(7);
+    source.widget()->setFocus(Qt::TabFocusReason);
+    hold();
+    QVERIFY(form->dragOutline());
+    QVERIFY(source.Visible());
+    letGo();
+    arrowsFromTo(focusedCell(), 7);
+    hold();
+    QVERIFY(!source.Visible());
+    QCOMPARE(form->dragOutline(), nullptr);
+    letGo();
+    QCOMPARE(form->dragOutline(), nullptr);
 }
 
 void tst_Keyboard::onlyShownDraggableControlsArePickedUp()
@@ -455,7 +520,7 @@ void tst_Keyboard::onlyShownDraggableControlsArePickedUp()
 
 void tst_Keyboard::mousePressEndsTheKeyboardDrag()
 {
-    recordDrops();
+    DropRecorder recorder(form->Picture2);
     QWindow *screen = form->window()->windowHandle();
     formrt::PictureBox &keyed = form->Picture3(2);
     keyed.widget()->setFocus(Qt::TabFocusReason);
@@ -478,7 +543,7 @@ void tst_Keyboard::mousePressEndsTheKeyboardDrag()
     QTest::mouseMove(screen, (from + to) / 2);
     QTest::mouseMove(screen, to);
     QTest::mouseRelease(screen, Qt::LeftButton, {}, to);
-    QCOMPARE(drops, QList<Drop>({ Drop { 16, &pressed, 360, 360 } }));
+    QCOMPARE(recorder.drops, QList<Drop>({ Drop { 16, &pressed, 360, 360 } }));
     QCOMPARE(form->dragOutline(), nullptr);
 }
 
@@ -486,10 +551,8 @@ void tst_Keyboard::focusAfterTheLastPieceGoesToTheButton()
 {
     // Every piece but the one in slot 17 is in place; slot 17 goes last, from the keyboard.
     for (qint16 j = 0; j < 30; ++j) {
-        if (j != 17) {
-            const qint16 piece = form->Picture3(j).Tag().toShort();
-            form->Picture2.raiseDragDrop(piece, form->Picture3(j), 375, 375);
-        }
+        if (j != 17)
+            form->place(form->Picture3(j).Tag().toInt());
     }
     const int piece = form->Picture3(17).Tag().toInt();
     form->Picture3(17).widget()->setFocus(Qt::TabFocusReason);
@@ -497,7 +560,7 @@ void tst_Keyboard::focusAfterTheLastPieceGoesToTheButton()
     arrowsFromTo(27, piece);
     press(Qt::Key_Space);
     QVERIFY(!form->Picture3(17).Visible());
-    QCOMPARE(form->Text1(0).Text(), QStringLiteral("Правилно подреден пъзел!"));
+    QCOMPARE(form->Text1(0).Text(), SuccessText);
     QCOMPARE(focused(), form->Command1(0).widget());
 }
 
@@ -525,15 +588,16 @@ void tst_Keyboard::wholeGameWithKeysAlone()
         QCOMPARE(start, source->Index() < 15 ? source->Index() % 5 : 25 + source->Index() % 5);
 
         if (placed == 0) {
-            // A wrong cell refuses the piece: everything stays, the focus comes back to it.
+            // A wrong cell refuses the piece: everything stays, and the piece is still carried
+            // over that cell, to be taken on from there.
             const BoardSnapshot before(*form);
             const int wrong = (piece + 6) % 30;
             arrowsFromTo(start, wrong);
             press(Qt::Key_Space);
             QCOMPARE(BoardSnapshot(*form), before);
-            QCOMPARE(focused(), source->widget());
+            QCOMPARE(focusedCell(), wrong);
+            QVERIFY(form->dragOutline());
             // Escape puts it down again on the way.
-            press(Qt::Key_Return);
             press(Qt::Key_Right);
             press(Qt::Key_Escape);
             QCOMPARE(BoardSnapshot(*form), before);
@@ -545,15 +609,15 @@ void tst_Keyboard::wholeGameWithKeysAlone()
         press(Qt::Key_Space);
         // The cell takes the piece and the slot leaves the tray.
         QVERIFY(!source->Visible());
-        QCOMPARE(renderedDrawingArea(form->Picture2(piece)), pieceTile(piece).copy(0, 0, 46, 46));
+        QCOMPARE(renderedDrawingArea(form->Picture2(piece)), shownTile(piece));
         QCOMPARE(form->dragOutline(), nullptr);
         if (placed < 29)
             QCOMPARE(form->Text1(0).Text(), description);
     }
-    QCOMPARE(form->Text1(0).Text(), QStringLiteral("Правилно подреден пъзел!"));
+    QCOMPARE(form->Text1(0).Text(), SuccessText);
     QCOMPARE(focused(), form->Command1(0).widget());
 
-    // The clear button deals anew. Return on it is not bound on this branch; Space clicks it.
+    // The clear button deals anew: Space clicks it, as Return would.
     press(Qt::Key_Space);
     QCOMPARE(form->Text1(0).Text(), QString());
     QImage blank(46, 46, QImage::Format_ARGB32_Premultiplied);

@@ -71,7 +71,7 @@ void tst_LongRun::init()
     QVERIFY(QTest::qWaitForWindowExposed(form->window()));
     tiles.clear();
     for (int piece = 0; piece < 30; ++piece)
-        tiles << pieceTile(piece).copy(0, 0, 46, 46);
+        tiles << shownTile(piece);
     blank = form->Picture2(1).canvas();
     expectedText = form->Text1(0).Text();
 }
@@ -98,7 +98,7 @@ void tst_LongRun::dragSlot(QRandomGenerator &random, bool toCell)
         release = cell.topLeft() + QPoint(random.bounded(50), random.bounded(50));
     } else {
         release = QPoint(random.bounded(-40, 660), random.bounded(-40, 470));
-        if (const formrt::Control *target = form->controlAt(release.x(), release.y())) {
+        if (const formrt::Control *target = form->controlOf(form->window()->childAt(release))) {
             if (target->array() == &form->Picture2)
                 release = QPoint(300, 288);
         }
@@ -208,8 +208,8 @@ void tst_LongRun::thousandGames()
 {
     // Whole games and resets, again and again: under the leak checker nothing of ours may stay.
     for (int game = 0; game < 1000; ++game) {
-        for (qint16 piece = 0; piece < 30; ++piece)
-            form->Picture2.raiseDragDrop(piece, form->slotOf(piece), 0, 0);
+        for (int piece = 0; piece < 30; ++piece)
+            form->place(piece);
         QCOMPARE(form->Text1(0).Text(), SuccessText);
         form->Command1.raiseClick(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

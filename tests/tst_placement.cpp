@@ -21,7 +21,9 @@ private Q_SLOTS:
     void acceptedDrop();
     void rejectedDrop_data();
     void rejectedDrop();
+    void theTagAloneDecides_data();
     void theTagAloneDecides();
+    void anyControlCarryingTheTagIsTaken();
     void everySlotCountsForCompletion_data();
     void everySlotCountsForCompletion();
     void onlyTheThirtiethDropCompletes_data();
@@ -50,7 +52,7 @@ void tst_Placement::checkPlaced(int piece) const
 {
     QVERIFY(!form->slotOf(piece).Visible());
     QVERIFY(form->slotOf(piece).widget()->isHidden());
-    const QImage tile = pieceTile(piece).copy(0, 0, 46, 46);
+    const QImage tile = shownTile(piece);
     QCOMPARE(
         form->Picture2(static_cast<qint16>(piece)).canvas().convertToFormat(QImage::Format_RGB32),
         tile);
@@ -112,41 +114,41 @@ void tst_Placement::rejectedDrop()
     QVERIFY(form->slotOf(piece).widget()->isVisible());
 }
 
+void tst_Placement::theTagAloneDecides_data()
+{
+    // A slot with the tag dropped on cell 7: compared as texts, no trimming, no numbers.
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a leading zero") << QStringLiteral("07") << false;
+    QTest::newRow("a leading blank") << QStringLiteral(" 7") << false;
+    QTest::newRow("a trailing blank") << QStringLiteral("7 ") << false;
+    QTest::newRow("an empty tag") << QString() << false;
+    QTest::newRow("a plus sign") << QStringLiteral("+7") << false;
+    QTest::newRow("the cell's own text") << QStringLiteral("7") << true;
+}
+
 void tst_Placement::theTagAloneDecides()
 {
-    struct Case
-    {
-        const char *tag;
-        int cell;
-        bool accepted;
-    };
-    // Compared as texts: no trimming, no numbers.
-    const Case cases[] = {
-        { "07", 7, false },
-        { " 7", 7, false },
-        { "7 ", 7, false },
-        { "", 7, false },
-        { "+7", 7, false },
-        { "7", 7, true },
-    };
-    for (const Case &c : cases) {
-        form = std::make_unique<TestForm>();
-        form->Show();
-        formrt::PictureBox &slot = form->Picture3(0);
-        slot.SetTag(QString::fromLatin1(c.tag));
-        const BoardSnapshot before(*form);
-        drop(slot, c.cell);
-        QCOMPARE(!slot.Visible(), c.accepted);
-        if (!c.accepted)
-            QCOMPARE(BoardSnapshot(*form), before);
-        else
-            QCOMPARE(renderedDrawingArea(form->Picture2(7)), pieceTile(7).copy(0, 0, 46, 46));
-    }
+    QFETCH(QString, tag);
+    QFETCH(bool, accepted);
+    formrt::PictureBox &slot = form->Picture3(0);
+    slot.SetTag(tag);
+    const BoardSnapshot before(*form);
+    drop(slot, 7);
+    QCOMPARE(!slot.Visible(), accepted);
+    if (accepted)
+        QCOMPARE(renderedDrawingArea(form->Picture2(7)), shownTile(7));
+    else
+        QCOMPARE(BoardSnapshot(*form), before);
+}
+
+void tst_Placement::anyControlCarryingTheTagIsTaken()
+{
     // Not only tray slots: whatever control carries the cell's text is taken and hidden.
     form->Label1(0).SetTag(QStringLiteral("3"));
     drop(form->Label1(0), 3);
     QVERIFY(!form->Label1(0).Visible());
-    QCOMPARE(renderedDrawingArea(form->Picture2(3)), pieceTile(3).copy(0, 0, 46, 46));
+    QCOMPARE(renderedDrawingArea(form->Picture2(3)), shownTile(3));
 }
 
 void tst_Placement::everySlotCountsForCompletion_data()

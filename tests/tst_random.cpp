@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void valuesAreSteps();
     void nearbyClockSeedsDealUnrelated_data();
     void nearbyClockSeedsDealUnrelated();
+    void randomizeReadsTheClockFinely();
 };
 
 void tst_Random::valuesAreSteps_data()
@@ -112,6 +114,32 @@ void tst_Random::nearbyClockSeedsDealUnrelated()
         pieceSpread);
     QVERIFY2(valueSpread < 27.88, qPrintable(QString::number(valueSpread)));
     QVERIFY2(pieceSpread < 58.30, qPrintable(QString::number(pieceSpread)));
+}
+
+void tst_Random::randomizeReadsTheClockFinely()
+{
+    // Two games started a few milliseconds apart, within one second of the clock, deal
+    // differently: Randomize reads the clock finer than whole seconds.
+    using Clock = std::chrono::system_clock;
+    const auto withinSecond = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   Clock::now().time_since_epoch())
+                   .count()
+            % 1000;
+    };
+    while (withinSecond() > 900) { }
+    const auto firstValues = [] {
+        formrt::Randomize();
+        QList<float> values;
+        for (int k = 0; k < 4; ++k)
+            values << formrt::Rnd();
+        return values;
+    };
+    const QList<float> first = firstValues();
+    const Clock::time_point seeded = Clock::now();
+    while (Clock::now() - seeded < std::chrono::milliseconds(3)) { }
+    const QList<float> second = firstValues();
+    QVERIFY2(first != second, qPrintable(QString::number(first.first())));
 }
 
 QTEST_MAIN(tst_Random)

@@ -33,9 +33,7 @@ private:
 void tst_Reset::init()
 {
     // The first deal keeps the pieces in order; the second starts with r = 1/16, position 2.
-    QList<float> values(29, 0.0f);
-    values << 0.0625f;
-    random = std::make_unique<ScriptedRandomScope>(values);
+    random = std::make_unique<ScriptedRandomScope>(inOrderThenOneSixteenth());
     form = std::make_unique<TestForm>();
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form->window()));
@@ -81,10 +79,8 @@ void tst_Reset::placePieces(int count)
 {
     // The deal is in order, so slot n holds piece n; place from the last piece down, cell 0
     // among them.
-    for (int n = 0; n < count; ++n) {
-        const auto piece = static_cast<qint16>(n == 0 ? 0 : 30 - n);
-        form->Picture2.raiseDragDrop(piece, form->Picture3(piece), 0, 0);
-    }
+    for (int n = 0; n < count; ++n)
+        form->place(n == 0 ? 0 : 30 - n);
 }
 
 void tst_Reset::reset_data()

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "tests/form_fixture.h"
 
+#include "runtime/command_button.h"
 #include "runtime/control_array.h"
 #include "runtime/form.h"
 #include "runtime/icon_decoder.h"
@@ -11,23 +12,35 @@
 #include "runtime/runtime_error.h"
 #include "runtime/text_box.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFrame>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 using formrt::Omitted;
 using formrt::RuntimeError;
 using formrt::Twips;
 
+namespace {
+
+// Something done to a form's array of picture boxes.
+using ArrayOperation = std::function<void(formrt::ControlArray<formrt::PictureBox> &)>;
+
+} // namespace
+
 Q_DECLARE_METATYPE(RuntimeError::Kind)
+Q_DECLARE_METATYPE(ArrayOperation)
 
 namespace {
 
@@ -54,6 +67,58 @@ struct SmallForm : formrt::Form
     formrt::ControlArray<formrt::ListBox> Items;
     formrt::ControlArray<formrt::TextBox> Notes;
 };
+
+// A form with an array of command buttons.
+struct ButtonForm : formrt::Form
+{
+    ButtonForm() : Buttons(*this, QStringLiteral("Buttons"))
+    {
+        SetClientSize(3000, 3000);
+        Buttons.design(0).Move(0, 0, 900, 450);
+    }
+
+    formrt::ControlArray<formrt::CommandButton> Buttons;
+};
+
+// Counts the events that show a widget's life on the screen: hidden, moved, painted, and given
+// a new tooltip (which a screen reader hears as a new name).
+class ScreenEvents : public QObject
+{
+public:
+    explicit ScreenEvents(QWidget *widget) { widget->installEventFilter(this); }
+
+    int hides = 0;
+    int moves = 0;
+    int paints = 0;
+    int toolTips = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        hides += event->type() == QEvent::Hide;
+        moves += event->type() == QEvent::Move;
+        paints += event->type() == QEvent::Paint;
+        toolTips += event->type() == QEvent::ToolTipChange;
+        return false;
+    }
+};
+
+// What a widget shows on the screen now, read from the window's backing store, which the
+// offscreen platform keeps as its screen; and what it shows once painted afresh.
+QImage onScreen(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    const QRect place(widget->mapTo(window, QPoint()), widget->size());
+    return window->screen()
+        ->grabWindow(window->winId(), place.x(), place.y(), place.width(), place.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage paintedAfresh(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // A 100 × 80 picture whose every pixel tells its own position: red = x, green = y.
 formrt::Picture positionPicture()
@@ -95,6 +160,9 @@ private Q_SLOTS:
     void controlArrayErrors();
     void unloadTakesThePaintingAlong();
     void loadAfterUnloadIsANewElement();
+    void widgetWaitsForTheHandlerToEnd_data();
+    void widgetWaitsForTheHandlerToEnd();
+    void handlerErrorHidesWhatItUnloadedFirst();
     void paintPictureCopiesUnscaled();
     void paintPictureIsCutOffAtTheDrawingArea();
     void paintPictureKeepsTransparency();
@@ -106,7 +174,12 @@ private Q_SLOTS:
     void listKeepsInsertionOrder();
     void listPositionErrors();
     void textIsReturnedExactly();
+    void listAndTextHaveNoViewUntilShown();
     void dispatchReportsAndKeepsEffects();
+    void handlerUnloadsItsOwnControl();
+    void buttonShowsItsPressWithTheNextFrame_data();
+    void buttonShowsItsPressWithTheNextFrame();
+    void tabOrderHoldsWithoutALoadHandler();
 
 private:
     std::unique_ptr<SmallForm> form;
@@ -136,10 +209,12 @@ void tst_Runtime::windowOpensOnTheScreen()
         qPrintable(QStringLiteral("frame at %1, %2").arg(frame.left()).arg(frame.top())));
     // Each way it fits, the window is centred.
     const QPoint offCentre = form->window()->geometry().center() - available.center();
+    const QString off =
+        QStringLiteral("off the centre by %1, %2").arg(offCentre.x()).arg(offCentre.y());
     if (extraWidth < 0)
-        QVERIFY(std::abs(offCentre.x()) <= 1);
+        QVERIFY2(std::abs(offCentre.x()) <= 1, qPrintable(off));
     if (extraHeight < 0)
-        QVERIFY(std::abs(offCentre.y()) <= 1);
+        QVERIFY2(std::abs(offCentre.y()) <= 1, qPrintable(off));
 }
 
 void tst_Runtime::windowStaysItsSize()
@@ -210,39 +285,37 @@ void tst_Runtime::loadCopiesElementZero()
 
 void tst_Runtime::controlArrayErrors_data()
 {
-    QTest::addColumn<int>("operation");
+    using Boxes = formrt::ControlArray<formrt::PictureBox>;
+    QTest::addColumn<ArrayOperation>("operation");
     QTest::addColumn<RuntimeError::Kind>("kind");
 
-    QTest::newRow("loading an element that exists") << 0 << RuntimeError::Kind::ElementExists;
-    QTest::newRow("using an element never loaded") << 1 << RuntimeError::Kind::NoSuchElement;
-    QTest::newRow("unloading an element never loaded") << 2 << RuntimeError::Kind::NoSuchElement;
-    QTest::newRow("unloading a designed element") << 3 << RuntimeError::Kind::DesignedElement;
-    QTest::newRow("using an element after its unload") << 4 << RuntimeError::Kind::NoSuchElement;
-    QTest::newRow("loading the lowest 16-bit index, then again")
-        << 5 << RuntimeError::Kind::ElementExists;
+    QTest::newRow("loading an element that exists")
+        << ArrayOperation([](Boxes &boxes) { boxes.Load(0); }) << RuntimeError::Kind::ElementExists;
+    QTest::newRow("using an element never loaded")
+        << ArrayOperation([](Boxes &boxes) { boxes(3).SetVisible(true); })
+        << RuntimeError::Kind::NoSuchElement;
+    QTest::newRow("unloading an element never loaded") << ArrayOperation(
+        [](Boxes &boxes) { boxes.Unload(3); }) << RuntimeError::Kind::NoSuchElement;
+    QTest::newRow("unloading a designed element") << ArrayOperation(
+        [](Boxes &boxes) { boxes.Unload(0); }) << RuntimeError::Kind::DesignedElement;
+    QTest::newRow("using an element after its unload") << ArrayOperation([](Boxes &boxes) {
+        boxes.Load(3);
+        boxes.Unload(3);
+        boxes(3).Tag();
+    }) << RuntimeError::Kind::NoSuchElement;
+    QTest::newRow("loading the lowest 16-bit index, then again") << ArrayOperation(
+        [](Boxes &boxes) {
+            boxes.Load(-32768);
+            boxes.Load(-32768);
+        }) << RuntimeError::Kind::ElementExists;
 }
 
 void tst_Runtime::controlArrayErrors()
 {
-    QFETCH(int, operation);
+    QFETCH(ArrayOperation, operation);
     QFETCH(RuntimeError::Kind, kind);
     auto &boxes = form->Boxes;
-    const std::function<void()> operations[] = {
-        [&] { boxes.Load(0); },
-        [&] { boxes(3).SetVisible(true); },
-        [&] { boxes.Unload(3); },
-        [&] { boxes.Unload(0); },
-        [&] {
-            boxes.Load(3);
-            boxes.Unload(3);
-            boxes(3).Tag();
-        },
-        [&] {
-            boxes.Load(-32768);
-            boxes.Load(-32768);
-        },
-    };
-    QCOMPARE(errorOf(operations[operation]), kind);
+    QCOMPARE(errorOf([&] { operation(boxes); }), kind);
     // The array is still whole and usable.
     QCOMPARE(boxes(0).Tag(), QStringLiteral("model"));
     boxes.Load(1);
@@ -277,7 +350,7 @@ void tst_Runtime::loadAfterUnloadIsANewElement()
     const QPoint inside = oldWidget->geometry().center();
     form->Boxes.Unload(3);
     QVERIFY(!form->Boxes.exists(3));
-    const formrt::Control *under = form->controlAt(inside.x(), inside.y());
+    const formrt::Control *under = form->controlOf(form->window()->childAt(inside));
     QVERIFY(!under || under->widget() != oldWidget);
     QCOMPARE(form->controlOf(oldWidget), nullptr);
     QCOMPARE(form->tabOrder().size(), std::size_t(3));
@@ -295,6 +368,159 @@ void tst_Runtime::loadAfterUnloadIsANewElement()
     QCOMPARE(form->controlOf(copy.widget()), &copy);
     const std::vector<formrt::Control *> order = form->tabOrder();
     QCOMPARE(std::count(order.begin(), order.end(), &copy), 1);
+}
+
+void tst_Runtime::widgetWaitsForTheHandlerToEnd_data()
+{
+    // Element 3 stands shown at 1500, 300 twips (100, 20 pixels); element 0 stands at 150, 300.
+    // A handler unloads element 3 and then does what a row says.
+    QTest::addColumn<bool>("painted");
+    QTest::addColumn<ArrayOperation>("afterUnload");
+    QTest::addColumn<int>("hides");
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<bool>("repainted");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QRect>("geometry");
+
+    const ArrayOperation loadAndShowInPlace = [](formrt::ControlArray<formrt::PictureBox> &boxes) {
+        boxes.Load(3);
+        boxes(3).SetLeft(1500);
+        boxes(3).SetVisible(true);
+    };
+    const QRect inPlace(100, 20, 50, 50);
+    QTest::newRow("loaded again and shown where it stood: never hidden, moved or repainted")
+        << false << loadAndShowInPlace << 0 << 0 << false << true << inPlace;
+    QTest::newRow("painted, loaded again and shown where it stood: repainted blank, not hidden")
+        << true << loadAndShowInPlace << 0 << 0 << true << true << inPlace;
+    QTest::newRow("loaded again with a tooltip of its own: only the tooltip changes")
+        << false << ArrayOperation([](formrt::ControlArray<formrt::PictureBox> &boxes) {
+               boxes.Load(3);
+               boxes(3).SetToolTipText(QStringLiteral("own tip"));
+               boxes(3).SetLeft(1500);
+               boxes(3).SetVisible(true);
+           })
+        << 0 << 0 << false << true << inPlace;
+    QTest::newRow("loaded again as a copy of a model with a picture: repainted with it")
+        << false << ArrayOperation([](formrt::ControlArray<formrt::PictureBox> &boxes) {
+               boxes(0).SetPicture(positionPicture());
+               boxes.Load(3);
+               boxes(3).SetLeft(1500);
+               boxes(3).SetVisible(true);
+           })
+        << 0 << 0 << true << true << inPlace;
+    QTest::newRow("loaded again and shown elsewhere: moved there, never hidden")
+        << false << ArrayOperation([](formrt::ControlArray<formrt::PictureBox> &boxes) {
+               boxes.Load(3);
+               boxes(3).Move(1500, 1500, 750, 750);
+               boxes(3).SetVisible(true);
+           })
+        << 0 << 1 << true << true << QRect(100, 100, 50, 50);
+    QTest::newRow("loaded again and left hidden: hidden as the handler ends")
+        << true
+        << ArrayOperation([](formrt::ControlArray<formrt::PictureBox> &boxes) { boxes.Load(3); })
+        << 1 << 0 << false << false << QRect(10, 20, 50, 50);
+    QTest::newRow("not loaded again: hidden as the handler ends")
+        << true << ArrayOperation([](formrt::ControlArray<formrt::PictureBox> &) {}) << 1 << 0
+        << false << false << inPlace;
+}
+
+void tst_Runtime::widgetWaitsForTheHandlerToEnd()
+{
+    // While a handler runs, an element that it unloads is gone for the form at once; its widget
+    // only waits on the screen for the handler to end, and then is hidden, or stays, moves and
+    // repaints as the element loaded again at its index is. The window then shows what it
+    // would show painted afresh.
+    QFETCH(bool, painted);
+    QFETCH(ArrayOperation, afterUnload);
+    form->Boxes.Load(3);
+    form->Boxes(3).SetLeft(1500);
+    form->Boxes(3).SetVisible(true);
+    if (painted)
+        form->Boxes(3).PaintPicture(positionPicture(), 0, 0);
+    QWidget *widget = form->Boxes(3).widget();
+    QWidget *window = form->window();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::sendPostedEvents();
+    const ScreenEvents events(widget);
+
+    // What the handler finds of the element once it is unloaded: its widget, which may still
+    // stand, belongs to no control, a drop on its place does not find it, and it is in neither
+    // the array nor the tab order.
+    QStringList foundInside;
+    form->dispatch(QStringLiteral("handler"), [&] {
+        const QPoint inside = widget->geometry().center();
+        const formrt::Control *element = &form->Boxes(3);
+        form->Boxes.Unload(3);
+        if (form->Boxes.exists(3))
+            foundInside << QStringLiteral("in the array");
+        if (form->controlOf(widget) || form->controlOf(window->childAt(inside)) == element)
+            foundInside << QStringLiteral("in the registry");
+        if (errorOf([&] { form->Boxes(3).Tag(); }) != RuntimeError::Kind::NoSuchElement)
+            foundInside << QStringLiteral("usable");
+        const std::vector<formrt::Control *> order = form->tabOrder();
+        if (std::any_of(order.begin(), order.end(),
+                [&](const formrt::Control *control) { return control->widget() == widget; }))
+            foundInside << QStringLiteral("in the tab order");
+        afterUnload(form->Boxes);
+    });
+    QCOMPARE(foundInside, QStringList());
+    QCoreApplication::sendPostedEvents();
+
+    QFETCH(int, hides);
+    QFETCH(int, moves);
+    QFETCH(bool, repainted);
+    QFETCH(bool, shown);
+    QFETCH(QRect, geometry);
+    QCOMPARE(events.hides, hides);
+    QCOMPARE(events.moves, moves);
+    QCOMPARE(events.paints > 0, repainted);
+    QCOMPARE(widget->isVisible(), shown);
+    QCOMPARE(widget->geometry(), geometry);
+    // The tooltip that the element was loaded with was the one it had: the widget hears of a
+    // new one only when the element has one.
+    if (form->Boxes.exists(3)) {
+        QCOMPARE(form->Boxes(3).Visible(), shown);
+        QCOMPARE(widget->toolTip(), form->Boxes(3).ToolTipText());
+        QCOMPARE(events.toolTips, widget->toolTip() == QStringLiteral("tip") ? 0 : 1);
+    }
+    QCOMPARE(onScreen(window), paintedAfresh(window));
+}
+
+void tst_Runtime::handlerErrorHidesWhatItUnloadedFirst()
+{
+    // A report runs an event loop of its own, its message box's: the window then already shows
+    // the element gone, even while an outer handler still runs. And an element that has the
+    // focus leaves with it at once.
+    form->Boxes.Load(3);
+    form->Boxes(3).SetLeft(1500);
+    form->Boxes(3).SetVisible(true);
+    form->Boxes.Load(4);
+    form->Boxes(4).SetLeft(1500);
+    form->Boxes(4).SetTop(1500);
+    form->Boxes(4).SetVisible(true);
+    QWidget *unfocused = form->Boxes(3).widget();
+    QWidget *focused = form->Boxes(4).widget();
+    form->Show();
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    focused->setFocus(Qt::TabFocusReason);
+    QVERIFY(focused->hasFocus());
+
+    bool focusedHiddenAtOnce = false;
+    bool hiddenWhenReported = false;
+    const formrt::ErrorReporter previous = formrt::setErrorReporter(
+        [&](const QString &, const QString &) { hiddenWhenReported = unfocused->isHidden(); });
+    form->dispatch(QStringLiteral("handler"), [&] {
+        form->Boxes.Unload(4);
+        focusedHiddenAtOnce = focused->isHidden() && !focused->hasFocus();
+        form->Boxes.Unload(3);
+        // The error ends a handler that this one runs, and is reported while this one runs.
+        form->dispatch(QStringLiteral("inner"), [&] { form->Boxes(3).Tag(); });
+    });
+    formrt::setErrorReporter(previous);
+    QVERIFY(focusedHiddenAtOnce);
+    QVERIFY(hiddenWhenReported);
 }
 
 void tst_Runtime::paintPictureCopiesUnscaled()
@@ -319,6 +545,18 @@ void tst_Runtime::paintPictureCopiesUnscaled()
     box.Cls();
     box.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 3000, 0, 150, 150);
     QCOMPARE(box.canvas().pixel(0, 0), 0u);
+    // A destination size may be given only as the source's: the copy never stretches.
+    box.PaintPicture(positionPicture(), 0, 0, 150, 120, 450, 300, 150, 120);
+    QCOMPARE(box.canvas().pixel(9, 7), qRgb(39, 27, 7));
+    box.Cls();
+    for (const auto &[width, height] :
+        std::initializer_list<std::pair<Twips, Twips>> { { 300, 120 }, { 150, 60 } }) {
+        QCOMPARE(errorOf([&] {
+            box.PaintPicture(positionPicture(), 0, 0, width, height, 450, 300, 150, 120);
+        }),
+            RuntimeError::Kind::InvalidArgument);
+        QCOMPARE(box.canvas().pixel(0, 0), 0u);
+    }
 }
 
 void tst_Runtime::jpegDecodesAsQtDoes()
@@ -461,8 +699,9 @@ void tst_Runtime::listKeepsInsertionOrder()
     QCOMPARE(list.List(2), QStringLiteral("a"));
     // A box off the screen only keeps its items; shown, its view has them in the same order
     // and follows every change.
-    const auto *view = static_cast<const QListWidget *>(list.widget());
     form->Show();
+    const auto *view = qobject_cast<const QListWidget *>(list.widget());
+    QVERIFY(view);
     QCOMPARE(view->count(), 3);
     QCOMPARE(view->item(1)->text(), QStringLiteral("c"));
     list.RemoveItem(0);
@@ -499,16 +738,90 @@ void tst_Runtime::textIsReturnedExactly()
     notes.SetText(QString());
     QCOMPARE(notes.Text(), QString());
 
-    // Unlocked, what is typed becomes the Text, a line break as CR LF; what SetText wrote is
-    // still given back exactly, even where the box shows it otherwise.
+    // Unlocked and shown, what is typed becomes the Text, a line break as CR LF; what SetText
+    // wrote is still given back exactly, even where the box shows it otherwise.
     notes.SetLocked(false);
     notes.SetText(text);
+    form->Show();
     QCOMPARE(notes.Text(), text);
-    auto *edit = static_cast<QPlainTextEdit *>(notes.widget());
+    auto *edit = qobject_cast<QPlainTextEdit *>(notes.widget());
+    QVERIFY(edit);
+    QCOMPARE(edit->toPlainText(), QStringLiteral("one\ntwo  \n\n"));
     edit->moveCursor(QTextCursor::Start);
     QTest::keyClicks(edit, QStringLiteral("0"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(notes.Text(), QStringLiteral("0\r\none\r\ntwo  \r\n\r\n"));
+}
+
+void tst_Runtime::listAndTextHaveNoViewUntilShown()
+{
+    // A list box and a text box never shown have no view, only a light stand-in: a screen
+    // reader finds them there, hidden, named, and the text box with its text. Shown, each has
+    // its view, with what it holds and every setting it was given before.
+    formrt::ListBox &list = form->Items(0);
+    formrt::TextBox &notes = form->Notes(0);
+    const std::initializer_list<formrt::Control *> both { &list, &notes };
+    for (formrt::Control *control : both) {
+        control->SetVisible(false);
+        control->Move(300, 1500, 1500, 750);
+        control->SetToolTipText(control->codeName());
+        control->SetAccessibleName(QStringLiteral("%1 named"));
+        control->SetBackColor(Qt::yellow);
+    }
+    notes.SetTabIndex(0);
+    list.SetTabIndex(1);
+    form->Boxes(0).SetTabIndex(2);
+    list.AddItem(QStringLiteral("a"));
+    list.AddItem(QStringLiteral("b"));
+    notes.SetLocked(true);
+    notes.SetText(QStringLiteral("one\r\ntwo"));
+    form->Show();
+    QWidget *window = form->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(!qobject_cast<QListWidget *>(list.widget()));
+    QVERIFY(!qobject_cast<QPlainTextEdit *>(notes.widget()));
+    for (const auto &[control, role] :
+        { std::pair<formrt::Control *, QAccessible::Role> { &list, QAccessible::List },
+            { &notes, QAccessible::EditableText } }) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control->widget());
+        QCOMPARE(face->role(), role);
+        QCOMPARE(face->text(QAccessible::Name), control->codeName() + QStringLiteral(" named"));
+        QVERIFY(face->state().invisible);
+    }
+    QAccessibleInterface *hiddenText = QAccessible::queryAccessibleInterface(notes.widget());
+    QVERIFY(hiddenText->state().readOnly);
+    QCOMPARE(hiddenText->text(QAccessible::Value), QStringLiteral("one\ntwo"));
+    QCOMPARE(hiddenText->textInterface()->text(0, hiddenText->textInterface()->characterCount()),
+        QStringLiteral("one\ntwo"));
+
+    for (formrt::Control *control : both)
+        control->SetVisible(true);
+    const auto *view = qobject_cast<const QListWidget *>(list.widget());
+    QVERIFY(view);
+    QCOMPARE(view->count(), 2);
+    QCOMPARE(view->item(1)->text(), QStringLiteral("b"));
+    const auto *edit = qobject_cast<const QPlainTextEdit *>(notes.widget());
+    QVERIFY(edit);
+    QCOMPARE(edit->toPlainText(), QStringLiteral("one\ntwo"));
+    QVERIFY(edit->isReadOnly());
+    for (formrt::Control *control : both) {
+        QWidget *widget = control->widget();
+        QVERIFY(widget->isVisible());
+        QCOMPARE(widget->geometry(), QRect(20, 100, 100, 50));
+        QCOMPARE(widget->toolTip(), control->codeName());
+        QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name),
+            control->codeName() + QStringLiteral(" named"));
+        QCOMPARE(control->BackColor(), QColor(Qt::yellow));
+        QCOMPARE(form->controlOf(widget), control);
+    }
+    // The views take their places in the tab order, which puts them before Boxes(0).
+    notes.widget()->setFocus(Qt::TabFocusReason);
+    for (const formrt::Control *next : { static_cast<formrt::Control *>(&list),
+             static_cast<formrt::Control *>(&form->Boxes(0)) }) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget(), next->widget());
+    }
 }
 
 void tst_Runtime::dispatchReportsAndKeepsEffects()
@@ -528,6 +841,99 @@ void tst_Runtime::dispatchReportsAndKeepsEffects()
     form->dispatch(QStringLiteral("next"), [&] { after = true; });
     QVERIFY(after);
     QCOMPARE(errors.handlers.size(), 1);
+}
+
+void tst_Runtime::handlerUnloadsItsOwnControl()
+{
+    // A button's Click handler unloads that very button, which is not set aside: its widget is
+    // still inside its own event then, so it goes once the event is over.
+    ButtonForm buttons;
+    buttons.Buttons.Load(1);
+    buttons.Buttons(1).Move(0, 600, 900, 450);
+    buttons.Buttons(1).SetVisible(true);
+    const QPointer<QWidget> widget = buttons.Buttons(1).widget();
+    bool keptInItsEvent = false;
+    buttons.Buttons.bindClick([&](qint16 Index) {
+        buttons.Buttons.Unload(Index);
+        keptInItsEvent = !widget.isNull();
+    });
+    buttons.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(buttons.window()));
+    QTest::mouseClick(widget.data(), Qt::LeftButton);
+    QVERIFY(!buttons.Buttons.exists(1));
+    QVERIFY(keptInItsEvent);
+    QVERIFY(widget->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(widget.isNull());
+    // Loaded again, the element is a new button that clicks.
+    buttons.Buttons.Load(1);
+    QVERIFY(buttons.Buttons(1).widget() != nullptr);
+}
+
+void tst_Runtime::buttonShowsItsPressWithTheNextFrame_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Space pressed and let go") << true;
+    QTest::newRow("a click of the mouse") << false;
+}
+
+void tst_Runtime::buttonShowsItsPressWithTheNextFrame()
+{
+    // Pressed and let go, the button paints nothing at once, neither itself nor what else waits
+    // to be painted: the window's next frame shows it as it is then. Its Click handler runs
+    // with the button painting as usual.
+    QFETCH(bool, byKey);
+    ButtonForm buttons;
+    buttons.Buttons.Load(1);
+    buttons.Buttons(1).Move(0, 600, 900, 450);
+    buttons.Buttons(1).SetVisible(true);
+    QWidget *button = buttons.Buttons(0).widget();
+    QWidget *other = buttons.Buttons(1).widget();
+    int clicks = 0;
+    bool paintsInHandler = false;
+    buttons.Buttons.bindClick([&](qint16 Index) {
+        clicks += Index == 0;
+        paintsInHandler = button->updatesEnabled();
+    });
+    buttons.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(buttons.window()));
+    QCoreApplication::sendPostedEvents();
+    const ScreenEvents buttonEvents(button);
+    const ScreenEvents otherEvents(other);
+    other->update();
+    if (byKey)
+        QTest::keyClick(button, Qt::Key_Space);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QVERIFY(paintsInHandler);
+    QVERIFY(button->updatesEnabled());
+    QCOMPARE(buttonEvents.paints, 0);
+    QCOMPARE(otherEvents.paints, 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(buttonEvents.paints, 1);
+    QCOMPARE(otherEvents.paints, 1);
+    QCOMPARE(onScreen(buttons.window()), paintedAfresh(buttons.window()));
+}
+
+void tst_Runtime::tabOrderHoldsWithoutALoadHandler()
+{
+    // The controls' places in the tab order, given against the order they were made in, hold
+    // from the first show on, though no handler has run.
+    form->Notes(0).SetTabIndex(0);
+    form->Items(0).SetTabIndex(1);
+    form->Boxes(0).SetTabIndex(2);
+    form->Show();
+    QWidget *window = form->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(window->focusWidget(), form->Notes(0).widget());
+    for (const formrt::Control *next : { static_cast<formrt::Control *>(&form->Items(0)),
+             static_cast<formrt::Control *>(&form->Boxes(0)),
+             static_cast<formrt::Control *>(&form->Notes(0)) }) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget(), next->widget());
+    }
 }
 
 QTEST_MAIN(tst_Runtime)

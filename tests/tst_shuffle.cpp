@@ -79,10 +79,7 @@ void tst_Shuffle::drawPicksPosition()
 void tst_Shuffle::goldenDeal()
 {
     // 29 draws of r = k/32 for k = 1, 2, …: n = 31.25 k rounded, k-th position n Mod L.
-    QList<float> values;
-    for (int k = 1; k <= 29; ++k)
-        values << static_cast<float>(k) / 32.0f;
-    ScriptedRandomScope random(values);
+    ScriptedRandomScope random(goldenDraws());
     TestForm form;
     form.BuildBoard();
     QCOMPARE(random.source().draws, 29);
@@ -113,9 +110,7 @@ void tst_Shuffle::anySequenceDealsAPermutation()
 
 void tst_Shuffle::secondDealReplacesTheFirst()
 {
-    QList<float> values(29, 0.0f);
-    values << 0.0625f;
-    ScriptedRandomScope random(values);
+    ScriptedRandomScope random(inOrderThenOneSixteenth());
     TestForm form;
     form.BuildBoard();
     QCOMPARE(form.items(1), piecesInOrder());
