@@ -16,9 +16,9 @@ namespace {
 
     using formrt::Twips;
 
-    // The place of a control in twips from the client area's top left corner, whether it is
-    // shown, and its place in the tab order.
-    struct Layout
+    // How a control is arranged in the window: its place in twips from the client area's top left
+    // corner, whether it is shown, and its place in the tab order.
+    struct Arrangement
     {
         Twips left;
         Twips top;
@@ -42,18 +42,29 @@ namespace {
     const char *const FontResource = ":/fonts/LiberationSerif-Regular.ttf";
     const char *const IconResource = ":/mozaro.ico";
     const char *const PictureResource = ":/picture.jpg";
+    // What mozaro --help prints; %1 stands for the program's name.
+    const char16_t *const Usage =
+        u"Употреба: %1 [ОПЦИЯ]...\n"
+        u"Пъзел от 30 части: подредете картината, като местите парчетата\n"
+        u"с мишката или с клавиатурата.\n"
+        u"\n"
+        u"  -h, --help      извежда тази помощ и излиза\n"
+        u"  -v, --version   извежда версията и излиза\n"
+        u"\n"
+        u"Приемат се и общите опции на програмите с Qt, например\n"
+        u"-platform ИМЕ и -display ДИСПЛЕЙ; вижте man %1.\n";
 
     // The controls.
-    constexpr Layout TitleStrip { 2280, 0, 4455, 375, true, 2 };
+    constexpr Arrangement TitleStrip { 2280, 0, 4455, 375, true, 2 };
     const char16_t *const TitleCaption = u"ИТ - пъзел, drag and drop";
     constexpr quint32 TitleBackColor = 0x0080C0FF;
 
-    constexpr Layout ClearButton { 7560, 0, 975, 375, true, 5 };
+    constexpr Arrangement ClearButton { 7560, 0, 975, 375, true, 5 };
     const char16_t *const ClearCaption = u"Изчисти";
     constexpr quint32 ClearBackColor = 0x000000FF;
 
-    constexpr Layout SourcePicture { 2280, 480, 4500, 3750, false, 3 };
-    constexpr Layout BoardCell0 { 2280, 480, 750, 750, true, 4 };
+    constexpr Arrangement SourcePicture { 2280, 480, 4500, 3750, false, 3 };
+    constexpr Arrangement BoardCell0 { 2280, 480, 750, 750, true, 4 };
 
     // Tray slot i stands in tray column i / 5 and tray row i % 5.
     constexpr Twips TraySlotSize = 750;
@@ -62,9 +73,9 @@ namespace {
     constexpr qint16 TraySlots = 30;
     constexpr qint16 FirstTraySlotTabIndex = 6;
 
-    constexpr Layout TextPanel { 1200, 4440, 6735, 1815, true, 0 };
-    constexpr Layout HiddenText { 2880, 5640, 6735, 1815, false, 1 };
-    constexpr Layout WorkLists[3] = {
+    constexpr Arrangement TextPanel { 1200, 4440, 6735, 1815, true, 0 };
+    constexpr Arrangement HiddenText { 2880, 5640, 6735, 1815, false, 1 };
+    constexpr Arrangement WorkLists[3] = {
         { 8280, 4200, 975, 345, false, 36 },
         { 8280, 4680, 975, 345, false, 37 },
         { 8280, 5160, 975, 345, false, 38 },
@@ -99,6 +110,16 @@ namespace {
     const char16_t *const HiddenTextName = u"Бележка";
     const char16_t *const WorkListName = u"Работен списък ";
 
+    // What a screen reader hears of the game as it is played; %1 stands for the carried piece's
+    // number and %2 for the cell's.
+    const char16_t *const PickUpAction = u"вземи";
+    const char16_t *const DropAction = u"пусни";
+    const char16_t *const PickedUp = u"Взето е парче %1";
+    const char16_t *const PutBack = u"Парче %1 е върнато";
+    const char16_t *const Accepted = u"Парче %1 е в клетка %2";
+    const char16_t *const Refused = u"Парче %1 не е за клетка %2";
+    const char16_t *const NewDeal = u"Нова подредба на парчетата";
+
     const char16_t *const HiddenNote = u"Пъзел от 30 части, 6 колони по 5 реда.\r\n"
                                        u"Картината е 300 на 250 точки.\r\n"
                                        u"Всяка част е 50 на 50 точки.";
@@ -108,16 +129,16 @@ namespace {
         return QFont(QString::fromLatin1(FontFace), FontPoints, QFont::Normal, false);
     }
 
-    void lay(formrt::Control &control, const Layout &layout)
+    void arrange(formrt::Control &control, const Arrangement &arrangement)
     {
-        control.Move(layout.left, layout.top, layout.width, layout.height);
-        control.SetVisible(layout.visible);
-        control.SetTabIndex(layout.tabIndex);
+        control.Move(arrangement.left, arrangement.top, arrangement.width, arrangement.height);
+        control.SetVisible(arrangement.visible);
+        control.SetTabIndex(arrangement.tabIndex);
     }
 
-    void designTextBox(formrt::TextBox &box, const Layout &layout, const char16_t *text)
+    void designTextBox(formrt::TextBox &box, const Arrangement &arrangement, const char16_t *text)
     {
-        lay(box, layout);
+        arrange(box, arrangement);
         box.SetLocked(true);
         box.SetText(QString::fromUtf16(text));
     }
@@ -140,7 +161,8 @@ formrt::ApplicationSettings Mozaro::applicationSettings()
 {
     return { QString::fromLatin1(ProgramName), QString::fromLatin1(DisplayName),
         QString::fromLatin1(DesktopFileName), QString::fromLatin1(Version), QLocale::Bulgarian,
-        windowFont(), { QString::fromLatin1(FontResource) } };
+        windowFont(), { QString::fromLatin1(FontResource) },
+        QString::fromUtf16(Usage).arg(QString::fromLatin1(ProgramName)) };
 }
 
 void Mozaro::setupUi(formrt::Form &form)
@@ -150,30 +172,34 @@ void Mozaro::setupUi(formrt::Form &form)
     form.SetBackColor(formrt::ColorValue(FormBackColor));
     form.SetFont(windowFont());
     form.SetIcon(formrt::loadIcon(QString::fromLatin1(IconResource)));
+    form.SetDragTexts({ QString::fromUtf16(PickUpAction), QString::fromUtf16(DropAction),
+        QString::fromUtf16(PickedUp), QString::fromUtf16(PutBack), QString::fromUtf16(Accepted),
+        QString::fromUtf16(Refused) });
 
-    lay(Picture1, SourcePicture);
+    arrange(Picture1, SourcePicture);
     Picture1.SetPicture(formrt::Picture(formrt::decodeJpeg(QString::fromLatin1(PictureResource))));
     Picture1.SetAccessibleName(QString::fromUtf16(PictureName));
 
     formrt::Label &title = Label1.design(0);
-    lay(title, TitleStrip);
+    arrange(title, TitleStrip);
     title.SetCaption(QString::fromUtf16(TitleCaption));
     title.SetAlignment(formrt::Label::Alignment::Center);
     title.SetBackColor(formrt::ColorValue(TitleBackColor));
 
     formrt::CommandButton &clear = Command1.design(0);
-    lay(clear, ClearButton);
+    arrange(clear, ClearButton);
     clear.SetCaption(QString::fromUtf16(ClearCaption));
     clear.SetBackColor(formrt::ColorValue(ClearBackColor));
+    clear.SetClickedText(QString::fromUtf16(NewDeal));
 
     formrt::PictureBox &cell = Picture2.design(0);
-    lay(cell, BoardCell0);
+    arrange(cell, BoardCell0);
     cell.SetAccessibleName(QString::fromUtf16(CellName));
     cell.SetAccessibleDescription(QString::fromUtf16(EmptyCell), QString::fromUtf16(FilledCell));
 
     for (qint16 i = 0; i < TraySlots; ++i) {
         formrt::PictureBox &slot = Picture3.design(i);
-        lay(slot,
+        arrange(slot,
             { TrayColumnLeft[i / 5], TrayRowTop[i % 5], TraySlotSize, TraySlotSize, true,
                 static_cast<qint16>(FirstTraySlotTabIndex + i) });
         slot.SetDragAutomatic(true);
@@ -186,7 +212,7 @@ void Mozaro::setupUi(formrt::Form &form)
     Text1(1).SetAccessibleName(QString::fromUtf16(HiddenTextName));
 
     for (qint16 i = 0; i < 3; ++i) {
-        lay(List2.design(i), WorkLists[i]);
+        arrange(List2.design(i), WorkLists[i]);
         List2(i).SetAccessibleName(QString::fromUtf16(WorkListName) + QString::number(i));
     }
 }

@@ -5,9 +5,15 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace formrt {
 
@@ -15,6 +21,45 @@ namespace {
 
     const char *const NamePatternProperty = "_formrt_accessibleNamePattern";
     const char *const RoleProperty = "_formrt_accessibleRole";
+    const char *const HiddenProperty = "_formrt_hiddenFromScreenReaders";
+    // The name and the description that screen readers were last told of, for a widget of the
+    // runtime's own.
+    const char *const ToldProperty = "_formrt_told";
+
+    // What gives the actions of the widgets in a window, kept as a child object of the window
+    // so that it goes with it.
+    class ActionSource : public QObject
+    {
+    public:
+        ActionSource(QWidget *window, std::function<QList<AccessibleAction>(QWidget *)> actionsOf)
+            : QObject(window), m_actionsOf(std::move(actionsOf))
+        {
+        }
+
+        static ActionSource *on(const QWidget *window)
+        {
+            for (QObject *child : window->children()) {
+                if (auto *source = dynamic_cast<ActionSource *>(child))
+                    return source;
+            }
+            return nullptr;
+        }
+
+        static QList<AccessibleAction> of(QWidget *widget)
+        {
+            const ActionSource *source = on(widget->window());
+            return source && source->m_actionsOf ? source->m_actionsOf(widget)
+                                                 : QList<AccessibleAction>();
+        }
+
+        void set(std::function<QList<AccessibleAction>(QWidget *)> actionsOf)
+        {
+            m_actionsOf = std::move(actionsOf);
+        }
+
+    private:
+        std::function<QList<AccessibleAction>(QWidget *)> m_actionsOf;
+    };
 
     QString nameFromPattern(const QWidget *widget)
     {
@@ -23,16 +68,54 @@ namespace {
                                                      : pattern;
     }
 
+    QString descriptionOf(const QWidget *widget)
+    {
+        const auto *described = dynamic_cast<const DescribedWidget *>(widget);
+        return described ? described->description() : widget->accessibleDescription();
+    }
+
+    // The changes waiting for the outermost batch to end, and the widgets shown meanwhile.
+    struct Batch
+    {
+        int depth = 0;
+        QList<QPointer<QWidget>> changed;
+        QList<QPointer<QWidget>> shown;
+    };
+
+    Batch &batch()
+    {
+        static Batch gathered;
+        return gathered;
+    }
+
+    // Tells screen readers what changed of the widget's name and description since they were
+    // last told of them. A widget off the screen is told nothing: showing it tells it all.
+    void tellNow(QWidget *widget, bool shown)
+    {
+        const QStringList now { nameFromPattern(widget), descriptionOf(widget) };
+        const QStringList told = widget->property(ToldProperty).toStringList();
+        if (now == told)
+            return;
+        widget->setProperty(ToldProperty, now);
+        if (shown || !widget->isVisible())
+            return;
+        if (told.value(0) != now.at(0)) {
+            QAccessibleEvent event(widget, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (told.value(1) != now.at(1)) {
+            QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
     // A widget painted by the runtime tells its name when a screen reader asks for it, so its
     // tooltip may change as often as a new deal changes it at no cost while no screen reader
-    // listens; when one does, it hears that the name changed. Qt's own widgets keep the name.
+    // listens; when one does, it hears of the change. Qt's own widgets keep the name.
     void applyNamePattern(QWidget *widget)
     {
         if (widget->property(RoleProperty).isValid()) {
-            if (QAccessible::isActive()) {
-                QAccessibleEvent event(widget, QAccessible::NameChanged);
-                QAccessible::updateAccessibility(&event);
-            }
+            tellChanges(widget);
             return;
         }
         const QString name = nameFromPattern(widget);
@@ -58,13 +141,20 @@ namespace {
     protected:
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (event->type() == QEvent::ToolTipChange && watched->isWidgetType())
-                applyNamePattern(static_cast<QWidget *>(watched));
+            if (!watched->isWidgetType())
+                return false;
+            auto *widget = static_cast<QWidget *>(watched);
+            if (event->type() == QEvent::ToolTipChange)
+                applyNamePattern(widget);
+            else if (event->type() == QEvent::Show && batch().depth > 0 && QAccessible::isActive()
+                && !batch().shown.contains(widget))
+                batch().shown << widget;
             return false;
         }
     };
 
-    // A widget painted by the runtime, seen by screen readers in the role it was given.
+    // A widget painted by the runtime, seen by screen readers in the role it was given, with
+    // the actions it was given, and without the children hidden from screen readers.
     class PaintedWidgetAccessible : public QAccessibleWidget
     {
     public:
@@ -79,9 +169,68 @@ namespace {
                 if (t == QAccessible::Name)
                     return nameFromPattern(widget());
                 if (t == QAccessible::Description)
-                    return widget()->accessibleDescription();
+                    return descriptionOf(widget());
             }
             return QAccessibleWidget::text(t);
+        }
+
+        int childCount() const override { return static_cast<int>(shownChildren().size()); }
+
+        QAccessibleInterface *child(int index) const override
+        {
+            const QList<QWidget *> children = shownChildren();
+            return index >= 0 && index < children.size()
+                ? QAccessible::queryAccessibleInterface(children.at(index))
+                : nullptr;
+        }
+
+        int indexOfChild(const QAccessibleInterface *child) const override
+        {
+            return child ? static_cast<int>(shownChildren().indexOf(child->object())) : -1;
+        }
+
+        QStringList actionNames() const override
+        {
+            QStringList names = QAccessibleWidget::actionNames();
+            for (const AccessibleAction &action : ActionSource::of(widget()))
+                names << action.name;
+            return names;
+        }
+
+        void doAction(const QString &name) override
+        {
+            const QList<AccessibleAction> actions = ActionSource::of(widget());
+            const auto found = std::find_if(actions.cbegin(), actions.cend(),
+                [&name](const AccessibleAction &action) { return action.name == name; });
+            if (found == actions.cend())
+                QAccessibleWidget::doAction(name);
+            else
+                found->perform();
+        }
+
+        QStringList keyBindingsForAction(const QString &name) const override
+        {
+            const QList<AccessibleAction> actions = ActionSource::of(widget());
+            const bool own = std::any_of(actions.cbegin(), actions.cend(),
+                [&name](const AccessibleAction &action) { return action.name == name; });
+            // The runtime's actions are the keyboard's Space.
+            return own ? QStringList { QKeySequence(Qt::Key_Space).toString() }
+                       : QAccessibleWidget::keyBindingsForAction(name);
+        }
+
+    private:
+        // The child widgets that screen readers see, in the order Qt gives them.
+        QList<QWidget *> shownChildren() const
+        {
+            QList<QWidget *> children;
+            for (QObject *object : widget()->children()) {
+                if (!object->isWidgetType())
+                    continue;
+                auto *child = static_cast<QWidget *>(object);
+                if (!child->isWindow() && !child->property(HiddenProperty).toBool())
+                    children << child;
+            }
+            return children;
         }
     };
 
@@ -97,7 +246,83 @@ namespace {
             static_cast<QWidget *>(object), static_cast<QAccessible::Role>(role.toInt()));
     }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Where Qt has no announcements, a screen reader says the name of a notification as it
+    // is shown: the window's notifier shows one for each text. A notification that is shown
+    // again is read with its latest name, so texts said one right after the other go to
+    // notifications of their own, taken in turn. They have no size, take no focus and no
+    // pointer, and stay shown until their turn comes again; they are made the first time a
+    // screen reader is to hear something.
+    class Notifier : public QObject
+    {
+    public:
+        static Notifier &of(QWidget *window)
+        {
+            for (QObject *child : window->children()) {
+                if (auto *notifier = dynamic_cast<Notifier *>(child))
+                    return *notifier;
+            }
+            return *new Notifier(window);
+        }
+
+        void say(const QString &text)
+        {
+            QWidget *notification = m_notifications[m_next];
+            m_next = (m_next + 1) % Count;
+            notification->hide();
+            notification->setAccessibleName(text);
+            notification->show();
+        }
+
+    private:
+        static constexpr int Count = 4;
+
+        explicit Notifier(QWidget *window) : QObject(window)
+        {
+            for (QWidget *&notification : m_notifications) {
+                notification = new QWidget(window);
+                notification->setAttribute(Qt::WA_TransparentForMouseEvents);
+                notification->setFocusPolicy(Qt::NoFocus);
+                notification->resize(0, 0);
+                setAccessibleRole(notification, QAccessible::Notification);
+            }
+        }
+
+        std::array<QWidget *, Count> m_notifications {};
+        int m_next = 0;
+    };
+#endif
+
 } // namespace
+
+void tellChanges(QWidget *widget)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (batch().depth == 0)
+        tellNow(widget, false);
+    else if (!batch().changed.contains(widget))
+        batch().changed << widget;
+}
+
+ScreenReaderBatch::ScreenReaderBatch()
+{
+    ++batch().depth;
+}
+
+ScreenReaderBatch::~ScreenReaderBatch()
+{
+    if (--batch().depth > 0)
+        return;
+    const QList<QPointer<QWidget>> changed = std::exchange(batch().changed, {});
+    const QList<QPointer<QWidget>> shown = std::exchange(batch().shown, {});
+    if (!QAccessible::isActive())
+        return;
+    for (const QPointer<QWidget> &widget : changed) {
+        if (widget)
+            tellNow(widget, shown.contains(widget));
+    }
+}
 
 void setAccessibleNamePattern(QWidget *widget, const QString &pattern)
 {
@@ -122,17 +347,72 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
     widget->setProperty(RoleProperty, static_cast<int>(role));
 }
 
+void setAccessibleActions(
+    QWidget *window, std::function<QList<AccessibleAction>(QWidget *widget)> actionsOf)
+{
+    if (ActionSource *source = ActionSource::on(window))
+        source->set(std::move(actionsOf));
+    else
+        new ActionSource(window, std::move(actionsOf));
+}
+
+void hideFromScreenReaders(QWidget *widget)
+{
+    widget->setProperty(HiddenProperty, true);
+}
+
+namespace {
+
+    void say(QObject *object, const QString &text)
+    {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAnnouncementEvent event(object, text);
+        QAccessible::updateAccessibility(&event);
+#else
+        if (object->isWidgetType())
+            Notifier::of(static_cast<QWidget *>(object)->window()).say(text);
+#endif
+    }
+
+    // Texts to be said once the event that brought them is over, with their objects.
+    struct Pending
+    {
+        QPointer<QObject> object;
+        QString text;
+    };
+
+    QList<Pending> &pending()
+    {
+        static QList<Pending> texts;
+        return texts;
+    }
+
+    void sayPending()
+    {
+        const QList<Pending> texts = std::exchange(pending(), {});
+        for (const Pending &waiting : texts) {
+            if (waiting.object && QAccessible::isActive())
+                say(waiting.object, waiting.text);
+        }
+    }
+
+} // namespace
+
 void announce(QObject *object, const QString &text)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (text.isEmpty() || !QAccessible::isActive())
         return;
-    QAccessibleAnnouncementEvent event(object, text);
-    QAccessible::updateAccessibility(&event);
-#else
-    Q_UNUSED(object);
-    Q_UNUSED(text);
-#endif
+    say(object, text);
+    sayPending();
+}
+
+void announceAfterTheEvent(QObject *object, const QString &text)
+{
+    if (text.isEmpty() || !QAccessible::isActive())
+        return;
+    pending().append({ object, text });
+    if (pending().size() == 1)
+        QTimer::singleShot(0, QCoreApplication::instance(), sayPending);
 }
 
 } // namespace formrt

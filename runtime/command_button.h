@@ -14,15 +14,20 @@ namespace formrt {
 class CommandButton : public Control
 {
 public:
-    explicit CommandButton(ControlHost &host, const ControlName &name = {});
+    explicit CommandButton(Form &form, const ControlName &name = {});
 
     QString Caption() const;
     void SetCaption(const QString &caption);
+    // What a screen reader is told once the button's Click handler has run; an empty text tells
+    // nothing.
+    void SetClickedText(const QString &text) { m_clickedText = text; }
 
     void copySettingsFrom(const Control &model) override;
 
 private:
     QPushButton *button() const;
+
+    QString m_clickedText;
 };
 
 } // namespace formrt

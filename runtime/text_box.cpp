@@ -3,8 +3,10 @@
 #include "runtime/text_box.h"
 
 #include "runtime/accessibility.h"
-#include "runtime/control_host.h"
+#include "runtime/form.h"
 
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
@@ -12,35 +14,179 @@ namespace formrt {
 
 namespace {
 
-    // The text box's widget. Its text can be selected and copied, but not dragged away: a press
-    // inside the selection starts a new selection there, as a press anywhere else does, instead
-    // of picking the selected text up.
-    class TextBoxWidget : public QPlainTextEdit
+    // A text as the box shows it: a line break for each CR LF pair.
+    QString shownTextOf(const QString &text)
     {
-    public:
-        using QPlainTextEdit::QPlainTextEdit;
-
-    protected:
-        void mousePressEvent(QMouseEvent *event) override
-        {
-            QTextCursor cursor = textCursor();
-            if (event->button() == Qt::LeftButton && cursor.hasSelection()) {
-                const int at = cursorForPosition(event->position().toPoint()).position();
-                if (at >= cursor.selectionStart() && at <= cursor.selectionEnd()) {
-                    cursor.clearSelection();
-                    setTextCursor(cursor);
-                }
-            }
-            QPlainTextEdit::mousePressEvent(event);
-        }
-    };
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return shown;
+    }
 
 } // namespace
 
-TextBox::TextBox(ControlHost &host, const ControlName &name)
-    : Control(host, new TextBoxWidget(host.window()), name)
+// The text box's widget. Its text can be selected and copied, but not dragged away: a press
+// inside the selection starts a new selection there, as a press anywhere else does, instead of
+// picking the selected text up. Shown or hidden, or given the focus, a key or a press, it
+// brings its text up to date first.
+class TextBoxWidget : public QPlainTextEdit
 {
-    QPlainTextEdit *box = edit();
+public:
+    TextBoxWidget(QWidget *parent, TextBox *box) : QPlainTextEdit(parent), m_box(box) { }
+    // The box goes first: its widget may still be hidden, or wait for its deletion, after it.
+    void forgetBox() { m_box = nullptr; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            // The pending resize has been sent: the text is laid out once, at the box's width.
+        case QEvent::HideToParent:
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (m_box && m_box->m_textBehind)
+                m_box->showText();
+            break;
+        default:
+            break;
+        }
+        return QPlainTextEdit::event(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QTextCursor cursor = textCursor();
+        if (event->button() == Qt::LeftButton && cursor.hasSelection()) {
+            const int at = cursorForPosition(event->position().toPoint()).position();
+            if (at >= cursor.selectionStart() && at <= cursor.selectionEnd()) {
+                cursor.clearSelection();
+                setTextCursor(cursor);
+            }
+        }
+        QPlainTextEdit::mousePressEvent(event);
+    }
+
+private:
+    TextBox *m_box;
+};
+
+// What stands in for a text box's view until the box is first shown. A screen reader finds the
+// hidden box there as in its view: its role, name and states, and its text.
+class TextBoxStandIn : public QWidget
+{
+public:
+    TextBoxStandIn(QWidget *window, const TextBox *box) : QWidget(window), m_box(box)
+    {
+        static const bool installed = [] {
+            QAccessible::installFactory(accessibleOf);
+            return true;
+        }();
+        Q_UNUSED(installed);
+        setFocusPolicy(Qt::StrongFocus);
+        setBackgroundRole(QPalette::Base);
+        standIns().insert(this, this);
+    }
+    ~TextBoxStandIn() override { standIns().remove(this); }
+    TextBoxStandIn(const TextBoxStandIn &) = delete;
+    TextBoxStandIn &operator=(const TextBoxStandIn &) = delete;
+
+    void forgetBox() { m_box = nullptr; }
+    QString shownText() const { return m_box ? shownTextOf(m_box->Text()) : QString(); }
+    bool locked() const { return m_box && m_box->Locked(); }
+
+private:
+    class Accessible;
+    static QHash<const QObject *, TextBoxStandIn *> &standIns()
+    {
+        static QHash<const QObject *, TextBoxStandIn *> all;
+        return all;
+    }
+    static QAccessibleInterface *accessibleOf(const QString &className, QObject *object);
+
+    const TextBox *m_box;
+};
+
+// A hidden read-only text as a screen reader reads it: the text, with no caret or selection
+// shown, since the box is off the screen.
+class TextBoxStandIn::Accessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit Accessible(TextBoxStandIn *standIn)
+        : QAccessibleWidget(standIn, QAccessible::EditableText), m_standIn(standIn)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.selectableText = true;
+        state.readOnly = m_standIn->locked();
+        state.editable = !state.readOnly;
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? m_standIn->shownText() : QAccessibleWidget::text(t);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return m_standIn->shownText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(m_standIn->shownText().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
+
+private:
+    TextBoxStandIn *m_standIn;
+};
+
+QAccessibleInterface *TextBoxStandIn::accessibleOf(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QWidget"))
+        return nullptr;
+    TextBoxStandIn *standIn = standIns().value(object);
+    return standIn ? new Accessible(standIn) : nullptr;
+}
+
+TextBox::TextBox(Form &form, const ControlName &name)
+    : Control(form, new TextBoxStandIn(form.window(), this), name, StandIn {})
+{
+}
+
+QWidget *TextBox::makeWidget()
+{
+    auto *box = new TextBoxWidget(form().window(), this);
     box->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,6 +199,18 @@ TextBox::TextBox(ControlHost &host, const ControlName &name)
         if (!m_settingText)
             m_text = edit()->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
     });
+    if (m_locked)
+        showLocked(box);
+    m_textBehind = true;
+    return box;
+}
+
+TextBox::~TextBox()
+{
+    if (hasOwnWidget())
+        static_cast<TextBoxWidget *>(widget())->forgetBox();
+    else
+        static_cast<TextBoxStandIn *>(widget())->forgetBox();
 }
 
 QPlainTextEdit *TextBox::edit() const
@@ -62,24 +220,64 @@ QPlainTextEdit *TextBox::edit() const
 
 void TextBox::SetText(const QString &text)
 {
-    QPlainTextEdit *box = edit();
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_settingText = true;
-    box->setPlainText(shown);
-    m_settingText = false;
+    const QString before = m_text;
     m_text = text;
+    if (!hasOwnWidget()) {
+        tellOfHiddenText(before);
+        return;
+    }
+    // Before the window shows it, the view has no size to lay the text out at.
+    if (Visible() && !widget()->isVisible()) {
+        m_textBehind = true;
+        return;
+    }
+    const QString shown = showText();
     // What the program writes into a read-only box on the screen is news for the player.
-    if (m_locked && box->isVisible())
-        announce(box, shown);
+    if (m_locked && widget()->isVisible())
+        announceAfterTheEvent(widget(), shown);
+}
+
+void TextBox::tellOfHiddenText(const QString &before) const
+{
+    // As the view tells of a new text: what was inserted, what was removed (as blanks, its
+    // length alone), or both.
+    if (!QAccessible::isActive() || before == m_text)
+        return;
+    const QString removed(shownTextOf(before).size(), u' ');
+    const QString inserted = shownTextOf(m_text);
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(widget(), 0, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(widget(), 0, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(widget(), 0, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString TextBox::showText()
+{
+    const QString shown = shownTextOf(m_text);
+    m_settingText = true;
+    edit()->setPlainText(shown);
+    m_settingText = false;
+    m_textBehind = false;
+    return shown;
 }
 
 void TextBox::SetLocked(bool locked)
 {
     m_locked = locked;
-    QPlainTextEdit *box = edit();
-    box->setReadOnly(locked);
-    if (locked) {
+    if (hasOwnWidget())
+        showLocked(edit());
+}
+
+void TextBox::showLocked(QPlainTextEdit *box) const
+{
+    box->setReadOnly(m_locked);
+    if (m_locked) {
         // Read-only, yet the caret moves and the text can be selected, with mouse or keys.
         box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }

@@ -9,13 +9,19 @@ class QPlainTextEdit;
 
 namespace formrt {
 
+class TextBoxWidget;
+
 // A multi-line text box with a vertical scroll bar. Text gives back exactly what was last
 // written, CR LF pairs included; the box breaks its lines at the CR LF pairs and wraps longer
 // lines at its right edge. A locked box takes the focus and scrolls, but typing changes nothing.
+// A box never shown has no view, only a stand-in (see Control::StandIn) that tells a screen
+// reader its text; and text written before the view is on the screen waits for it to be shown,
+// so that it is laid out once, at the box's own width.
 class TextBox : public Control
 {
 public:
-    explicit TextBox(ControlHost &host, const ControlName &name = {});
+    explicit TextBox(Form &form, const ControlName &name = {});
+    ~TextBox() override;
 
     QString Text() const { return m_text; }
     void SetText(const QString &text);
@@ -25,12 +31,22 @@ public:
 
     void copySettingsFrom(const Control &model) override;
 
+protected:
+    QWidget *makeWidget() override;
+
 private:
+    friend class TextBoxWidget;
     QPlainTextEdit *edit() const;
+    // Gives the view the text as it shows it, with line breaks for the CR LF pairs.
+    QString showText();
+    void showLocked(QPlainTextEdit *box) const;
+    // What a screen reader hears when the text of a box without a view changes.
+    void tellOfHiddenText(const QString &before) const;
 
     QString m_text;
     bool m_locked = false;
     bool m_settingText = false;
+    bool m_textBehind = false;
 };
 
 } // namespace formrt

@@ -43,7 +43,12 @@ QList<Seen> seen;
 void record(QAccessibleEvent *event)
 {
     Seen entry { event->type(), event->object(), {} };
-    if (event->type() == QAccessible::TextInserted)
+    // A notification shown carries its text in its name.
+    QAccessibleInterface *face = event->accessibleInterface();
+    if (event->type() == QAccessible::ObjectShow && face
+        && face->role() == QAccessible::Notification)
+        entry.text = face->text(QAccessible::Name);
+    else if (event->type() == QAccessible::TextInserted)
         entry.text = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
     else if (event->type() == QAccessible::TextUpdated)
         entry.text = static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
@@ -52,6 +57,24 @@ void record(QAccessibleEvent *event)
         entry.text = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
 #endif
     seen << entry;
+}
+
+// The sentences that a screen reader was asked to say, wherever the focus is: announcements
+// where Qt has them, notifications shown elsewhere.
+QStringList told()
+{
+    QStringList sentences;
+    for (const Seen &entry : seen) {
+        const bool said =
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            entry.type == QAccessible::Announcement;
+#else
+            entry.type == QAccessible::ObjectShow && !entry.text.isNull();
+#endif
+        if (said)
+            sentences << entry.text;
+    }
+    return sentences;
 }
 
 bool sawEvent(QAccessible::Event type, const QObject *object)
@@ -113,11 +136,13 @@ private Q_SLOTS:
     void dropAndNewDealAreReflected();
     void keyboardFocusIsReported();
     void keyboardDropIsReflected();
+    void slotsAndCellsOfferTheirActions();
+    void outlineIsNoObjectOfItsOwn();
     void successTextIsAnnounced();
+    void everyMomentOfTheDragIsTold();
+    void hiddenNoteIsReadAndChanges();
 
 private:
-    void dropOwnPiece(int piece);
-
     std::unique_ptr<TestForm> form;
 };
 
@@ -136,11 +161,6 @@ void tst_Accessibility::init()
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form->window()));
     seen.clear();
-}
-
-void tst_Accessibility::dropOwnPiece(int piece)
-{
-    form->Picture2.raiseDragDrop(static_cast<qint16>(piece), form->slotOf(piece), 375, 375);
 }
 
 void tst_Accessibility::everyControlHasARoleAndAName()
@@ -211,26 +231,48 @@ void tst_Accessibility::dropAndNewDealAreReflected()
     QVERIFY(!sawEvent(QAccessible::DescriptionChanged, form->Picture2(9).widget()));
 
     // The right one: the slot leaves the tray and the cell is filled.
-    dropOwnPiece(8);
+    form->place(8);
     QVERIFY(state(slot).invisible);
     QCOMPARE(description(form->Picture2(8)), QStringLiteral("попълнена"));
     QVERIFY(sawEvent(QAccessible::ObjectHide, slot.widget()));
     QVERIFY(sawEvent(QAccessible::DescriptionChanged, form->Picture2(8).widget()));
 
+    // Cell 0, the one cell that a new deal keeps, filled too.
+    form->place(0);
+    QCOMPARE(description(form->Picture2(0)), QStringLiteral("попълнена"));
+
     // A new deal: every slot is named after the piece it shows now, and the board is empty.
     const QStringList before = form->trayTags();
     seen.clear();
     QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
+    QVERIFY(sawEvent(QAccessible::DescriptionChanged, form->Picture2(0).widget()));
     QVERIFY(form->trayTags() != before);
     for (qint16 j = 0; j < 30; ++j) {
         const formrt::PictureBox &box = form->Picture3(j);
         QCOMPARE(name(box), QStringLiteral("Парче ") + box.Tag());
         QVERIFY(!state(box).invisible);
-        if (box.Tag() != before.at(j))
-            QVERIFY2(sawEvent(QAccessible::NameChanged, box.widget()), qPrintable(box.codeName()));
+        // A slot back in the tray is told of by its showing, the others by their new names.
+        if (box.Tag() != before.at(j)) {
+            QVERIFY2(sawEvent(QAccessible::NameChanged, box.widget())
+                    != sawEvent(QAccessible::ObjectShow, box.widget()),
+                qPrintable(box.codeName()));
+        }
     }
-    for (qint16 i = 0; i < 30; ++i)
+    // Each cell is told of once, of what it ended with: the filled ones that they are empty
+    // again (cell 8, loaded anew, may be told so by its showing), and none that it is named as
+    // before.
+    for (qint16 i = 0; i < 30; ++i) {
+        const QWidget *cell = form->Picture2(i).widget();
         QCOMPARE(description(form->Picture2(i)), QStringLiteral("празна"));
+        const auto told = [&](QAccessible::Event type) {
+            return std::count_if(seen.cbegin(), seen.cend(),
+                [&](const Seen &entry) { return entry.type == type && entry.object == cell; });
+        };
+        QCOMPARE(told(QAccessible::NameChanged), 0);
+        const int emptied =
+            told(QAccessible::DescriptionChanged) + (i == 8 && told(QAccessible::ObjectShow) > 0);
+        QCOMPARE(emptied, i == 0 || i == 8 ? 1 : 0);
+    }
 }
 
 void tst_Accessibility::keyboardFocusIsReported()
@@ -281,10 +323,70 @@ void tst_Accessibility::keyboardDropIsReflected()
     QVERIFY(sawEvent(QAccessible::Focus, next.widget()));
 }
 
+void tst_Accessibility::slotsAndCellsOfferTheirActions()
+{
+    // A slot can be picked up and a cell dropped on, both with Space; a screen reader may also
+    // have them do it.
+    const QString pickUp = QStringLiteral("вземи");
+    const QString drop = QStringLiteral("пусни");
+    formrt::PictureBox &slot = form->slotOf(4);
+    formrt::PictureBox &cell = form->Picture2(4);
+    QAccessibleActionInterface *slotActions = accessible(slot)->actionInterface();
+    QAccessibleActionInterface *cellActions = accessible(cell)->actionInterface();
+    QVERIFY(slotActions && cellActions);
+    QVERIFY2(slotActions->actionNames().contains(pickUp),
+        qPrintable(slotActions->actionNames().join(u',')));
+    QVERIFY(!slotActions->actionNames().contains(drop));
+    QVERIFY2(cellActions->actionNames().contains(drop),
+        qPrintable(cellActions->actionNames().join(u',')));
+    QVERIFY(!cellActions->actionNames().contains(pickUp));
+    QCOMPARE(slotActions->keyBindingsForAction(pickUp), QStringList { QStringLiteral("Space") });
+    QCOMPARE(cellActions->keyBindingsForAction(drop), QStringList { QStringLiteral("Space") });
+
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    slotActions->doAction(pickUp);
+    QVERIFY(form->dragOutline());
+    QVERIFY(slot.Visible());
+    cellActions->doAction(drop);
+    QVERIFY(!slot.Visible());
+    QCOMPARE(description(cell), QStringLiteral("попълнена"));
+    QCOMPARE(form->dragOutline(), nullptr);
+    // A slot that has left the tray offers nothing to pick up.
+    QVERIFY(!accessible(slot)->actionInterface()->actionNames().contains(pickUp));
+}
+
+void tst_Accessibility::outlineIsNoObjectOfItsOwn()
+{
+    // While a piece is carried, the window's objects are its controls, as before the pick-up.
+    // (What tells a screen reader of the pick-up may join them, as a notification.)
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form->window());
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    form->Picture3(0).widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Picture3(0).widget(), Qt::Key_Space);
+    QVERIFY(form->dragOutline());
+    int controls = 0;
+    for (int k = 0; k < window->childCount(); ++k) {
+        QAccessibleInterface *child = window->child(k);
+        QObject *object = child->object();
+        if (child->role() != QAccessible::Notification) {
+            QVERIFY2(
+                form->controlOf(static_cast<QWidget *>(object)), qPrintable(object->objectName()));
+            ++controls;
+        }
+        QCOMPARE(window->indexOfChild(child), k);
+    }
+    QCOMPARE(controls, int(form->tabOrder().size()));
+    QCOMPARE(window->indexOfChild(
+                 QAccessible::queryAccessibleInterface(const_cast<QWidget *>(form->dragOutline()))),
+        -1);
+}
+
 void tst_Accessibility::successTextIsAnnounced()
 {
     for (int piece = 0; piece < 29; ++piece)
-        dropOwnPiece(piece);
+        form->place(piece);
     QObject *panel = form->Text1(0).widget();
     const auto textShown = [&] {
         return std::any_of(seen.cbegin(), seen.cend(), [&](const Seen &entry) {
@@ -294,18 +396,88 @@ void tst_Accessibility::successTextIsAnnounced()
         });
     };
     QVERIFY(!textShown());
-    dropOwnPiece(29);
+    form->place(29);
     QCOMPARE(form->Text1(0).Text(), SuccessText);
     QVERIFY(textShown());
     QCOMPARE(accessible(form->Text1(0))->text(QAccessible::Value), SuccessText);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    // Where Qt can, the text is also said aloud, wherever the focus is.
-    const auto announced = std::count_if(seen.cbegin(), seen.cend(), [&](const Seen &entry) {
-        return entry.type == QAccessible::Announcement && entry.object == panel
-            && entry.text == SuccessText;
-    });
-    QCOMPARE(announced, 1);
-#endif
+    // The text is also said aloud, wherever the focus is, once the drop is over.
+    QTRY_COMPARE(told().count(SuccessText), 1);
+}
+
+void tst_Accessibility::everyMomentOfTheDragIsTold()
+{
+    // Played from the keyboard, each moment is told in a sentence of its own, after the focus
+    // has moved, without the player moving it: the pick-up, the put-back, a refused drop, a
+    // taken one, the last one and a new deal.
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    for (int piece = 0; piece < 30; ++piece) {
+        if (piece != 12 && piece != 3)
+            form->place(piece);
+    }
+    const auto keys = [](QList<Qt::Key> pressed) {
+        seen.clear();
+        for (const Qt::Key k : pressed)
+            QTest::keyClick(QApplication::focusWidget(), k);
+        return told();
+    };
+    // The arrow keys from one cell to another, and the cell that a slot's pick-up covers first.
+    const auto path = [](int from, int to) {
+        QList<Qt::Key> arrows;
+        for (int column = from / 5; column != to / 5; column += column < to / 5 ? 1 : -1)
+            arrows << (column < to / 5 ? Qt::Key_Right : Qt::Key_Left);
+        for (int row = from % 5; row != to % 5; row += row < to % 5 ? 1 : -1)
+            arrows << (row < to % 5 ? Qt::Key_Down : Qt::Key_Up);
+        return arrows;
+    };
+    const auto firstCell = [](const formrt::PictureBox &box) {
+        return box.Index() < 15 ? box.Index() % 5 : 25 + box.Index() % 5;
+    };
+    formrt::PictureBox &slot = form->slotOf(12);
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    // Picked up over the first cell in the slot's row, then put back.
+    const int first = firstCell(slot);
+    QCOMPARE(keys({ Qt::Key_Space }), QStringList { QStringLiteral("Взето е парче 12") });
+    QCOMPARE(keys({ Qt::Key_Escape }), QStringList { QStringLiteral("Парче 12 е върнато") });
+    QVERIFY(state(slot).focused);
+    // Dropped where it does not belong, and kept in hand.
+    keys({ Qt::Key_Space });
+    QCOMPARE(keys({ Qt::Key_Space }),
+        QStringList { QStringLiteral("Парче 12 не е за клетка %1").arg(first) });
+    QVERIFY(form->dragOutline());
+    // Carried on to its own cell, cell 12, and dropped there.
+    keys(path(first, 12));
+    QCOMPARE(keys({ Qt::Key_Space }), QStringList { QStringLiteral("Парче 12 е в клетка 12") });
+    QVERIFY(!slot.Visible());
+    // The last piece: the success text too.
+    formrt::PictureBox &last = form->slotOf(3);
+    last.widget()->setFocus(Qt::TabFocusReason);
+    keys({ Qt::Key_Space });
+    keys(path(firstCell(last), 3));
+    QCOMPARE(keys({ Qt::Key_Space }),
+        (QStringList { QStringLiteral("Парче 3 е в клетка 3"), SuccessText }));
+    // The clear button, pressed with Space.
+    QCOMPARE(QApplication::focusWidget(), form->Command1(0).widget());
+    QCOMPARE(keys({ Qt::Key_Space }), QStringList { QStringLiteral("Нова подредба на парчетата") });
+}
+
+void tst_Accessibility::hiddenNoteIsReadAndChanges()
+{
+    // The hidden note has no view of its own, yet a screen reader reads it as a text box, and
+    // hears when its text changes.
+    const formrt::TextBox &note = form->Text1(1);
+    QAccessibleInterface *face = accessible(note);
+    QVERIFY(face->state().invisible);
+    QVERIFY(face->state().readOnly);
+    const QString shown = note.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(face->text(QAccessible::Value), shown);
+    QCOMPARE(face->textInterface()->text(0, face->textInterface()->characterCount()), shown);
+    form->Text1(1).SetText(QStringLiteral("Друга бележка"));
+    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Друга бележка"));
+    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [&](const Seen &entry) {
+        return entry.object == note.widget() && entry.type == QAccessible::TextUpdated
+            && entry.text == QStringLiteral("Друга бележка");
+    }));
 }
 
 QTEST_MAIN(tst_Accessibility)

@@ -18,14 +18,13 @@ slot. Exit status 0 when everything held, 1 with the reason otherwise.
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-PATIENCE = 10.0
-POLL = 0.05
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import (  # noqa: E402
+    Failed, run_in_session, start_x_server, stop, wait_until, xdotool)
+
 TITLE_PART = "drag and drop"
 PIECES = 30
 ROWS = 5
@@ -34,69 +33,6 @@ TRAY_TOP = 32
 # Tab stops from the text panel, which has the focus at start-up, to the first tray slot: the
 # 30 board cells, the clear button, then the slot.
 TABS_TO_FIRST_SLOT = 32
-
-
-class Failed(Exception):
-    pass
-
-
-def outer(program):
-    """Runs the check in a session bus of its own, with a runtime folder of its own, where
-    the accessibility bus puts its socket."""
-    for tool, package in (("dbus-run-session", "dbus-daemon"), ("Xvfb", "xvfb"),
-                          ("xdotool", "xdotool")):
-        if not shutil.which(tool):
-            print(f"accessibility_atspi: {tool} is not installed (package {package})",
-                  file=sys.stderr)
-            return 1
-    with tempfile.TemporaryDirectory(prefix="mozaro-atspi-") as runtime:
-        os.chmod(runtime, 0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-        for name in ("QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                     "DISPLAY", "WAYLAND_DISPLAY"):
-            env.pop(name, None)
-        command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                   "--inside", os.path.abspath(program)]
-        return subprocess.run(command, env=env, check=False).returncode
-
-
-def start_x_server():
-    """Starts Xvfb on the first free display, which it picks itself, and points DISPLAY at
-    it."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as answer:
-        number = answer.readline().strip()
-    if not number:
-        server.kill()
-        raise Failed("Xvfb did not start")
-    os.environ["DISPLAY"] = f":{number}"
-    return server
-
-
-def wait_for(what, condition):
-    deadline = time.monotonic() + PATIENCE
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failed(f"waited {PATIENCE:.0f} s in vain for {what}")
-        time.sleep(POLL)
-
-
-def xdotool(*args):
-    try:
-        done = subprocess.run(["xdotool", *args], capture_output=True, text=True,
-                              timeout=PATIENCE, check=False)
-    except subprocess.TimeoutExpired:
-        raise Failed(f"xdotool {' '.join(args)} did not finish within {PATIENCE:.0f} s")
-    if done.returncode != 0:
-        raise Failed(f"xdotool {' '.join(args)} failed: {done.stderr.strip()}")
-    return done.stdout
 
 
 def inside(program):
@@ -127,16 +63,6 @@ def inside(program):
         stop(server)
 
 
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=PATIENCE)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 def run(pyatspi, process):
     window_id = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE_PART).split()[0]
 
@@ -152,7 +78,7 @@ def run(pyatspi, process):
                     return child
         return None
 
-    window = wait_for("the window on the accessibility bus", find_window)
+    window = wait_until("the window on the accessibility bus", find_window)
 
     def fresh(accessible):
         accessible.clear_cache()
@@ -207,6 +133,19 @@ def run(pyatspi, process):
     for n, cell in cells.items():
         if cell.description != "празна":
             raise Failed(f"Клетка {n} is described as \"{cell.description}\" at the start")
+
+    # What Space does on them, as the screen reader finds it: each slot picks up, each cell
+    # drops, by name in the program's language and bound to Space.
+    def actions(child):
+        action = child.queryAction()
+        return {action.getName(k): action.getKeyBinding(k) for k in range(action.nActions)}
+    for kind, boxes, wanted in (("Парче", slots, "вземи"), ("Клетка", cells, "пусни")):
+        for n, box in boxes.items():
+            found = actions(box)
+            if found.get(wanted) != "Space":
+                raise Failed(f"{kind} {n} offers the actions {found}, not \"{wanted}\" on Space")
+    print(f"the slots offer \"вземи\" and the cells \"пусни\": {actions(slots[0])}, "
+          f"{actions(cells[0])}")
     buttons = [child for child in children()
                if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and child.name == "Изчисти"]
     if len(buttons) != 1:
@@ -220,7 +159,7 @@ def run(pyatspi, process):
         def check():
             child = focused()
             return child if child is not None and test(child) else None
-        return wait_for(what, check)
+        return wait_until(what, check)
 
     # Keys from here on: the window takes the keyboard's focus, without a window manager.
     xdotool("windowfocus", "--sync", window_id)
@@ -242,9 +181,9 @@ def run(pyatspi, process):
     print(f"carried over \"{target.name}\" with {' '.join(moves) or 'no arrow keys'}")
 
     xdotool("key", "space")
-    wait_for(f"Клетка {piece} to read as filled",
+    wait_until(f"Клетка {piece} to read as filled",
              lambda: fresh(cells[piece]).description == "попълнена")
-    wait_for(f"Парче {piece} to leave the tray",
+    wait_until(f"Парче {piece} to leave the tray",
              lambda: "showing" not in states(slots[piece]))
     following = focused_on("the focus on the next tray slot",
                            lambda child: place(child) == (0, TRAY_TOP + BOX))
@@ -260,7 +199,8 @@ def main(argv):
             print("accessibility_atspi: all checks passed")
             return 0
         if len(argv) == 2:
-            return outer(argv[1])
+            return run_in_session("accessibility_atspi", __file__,
+                                  [os.path.abspath(argv[1])])
         print(__doc__, file=sys.stderr)
         return 2
     except Failed as failure:

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+"""A whole game played by keys, as a blind player plays it, with Orca as the judge.
+
+    orca_game.py PROGRAM QT_VERSION
+
+Starts Orca (Debian's screen reader) and PROGRAM in a private D-Bus session and X server,
+plays a whole game with X key events, each key chosen from what Orca said before it, and
+checks at each moment that Orca says the words of SAYS. QT_VERSION is the version of Qt that
+PROGRAM was built with, printed with Orca's own.
+Prints what Orca said at each moment. Exit status 0 when Orca said everything it should, 1
+with the reason otherwise.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_session  # noqa: E402
+import orca_speech  # noqa: E402
+from desktop_session import Failed  # noqa: E402
+from orca_speech import key  # noqa: E402
+
+NAME = "orca_game"
+TITLE_PART = "drag and drop"
+PIECES = 30
+ROWS = 5
+EMPTY, FILLED = "празна", "попълнена"
+SUCCESS = "Правилно подреден пъзел!"
+
+# What Orca must say at each moment of the game, in this order, among whatever else it says
+# (its role words, the keys it echoes). {cell} and {piece} are the numbers of the cell and the
+# tray piece that the moment is about, {state} the cell's state (EMPTY or FILLED), {next} the
+# piece of the slot that takes the focus after a drop.
+SAYS = {
+    "start": [TITLE_PART, "Текст"],
+    "Tab onto a cell": ["Клетка {cell}", "{state}"],
+    "Tab onto the clear button": ["Изчисти"],
+    "Tab onto a slot": ["Парче {piece}"],
+    # The outline and the focus go to the cell at the board's edge in the slot's row, and the
+    # program says which piece is carried.
+    "pick-up": ["Клетка {cell}", "{state}", "Взето е парче {piece}"],
+    "carry onto a cell": ["Клетка {cell}", "{state}"],
+    # The focus goes back to the slot, and the piece stays in the tray.
+    "Escape while carrying": ["Парче {piece}", "Парче {piece} е върнато"],
+    # The piece stays carried on the cell, and the focus with it.
+    "refused drop": ["Парче {piece} не е за клетка {cell}"],
+    # The focus goes on to the next slot, or to the clear button once the tray is empty.
+    "accepted drop": ["Парче {next}", "Парче {piece} е в клетка {piece}"],
+    "last drop": ["Изчисти", "Парче {piece} е в клетка {piece}", SUCCESS],
+    "reset": ["Нова подредба на парчетата"],
+    "Shift+Tab onto a cell": ["Клетка {cell}", "{state}"],
+}
+
+
+class Game:
+    """The game as the player knows it from what Orca said: which cells are filled, which
+    piece is in the focused slot, and a record of every moment."""
+
+    def __init__(self, orca, process):
+        self.orca = orca
+        self.process = process
+        self.says = SAYS
+        self.filled = set()
+        self.transcript = []
+
+    def state(self, cell):
+        return FILLED if cell in self.filled else EMPTY
+
+    def press(self, name, keys):
+        """Starts the moment NAME with KEYS; returns the number of its first sentence."""
+        if self.process.poll() is not None:
+            raise Failed(f"{name}: the program ended with status {self.process.returncode}")
+        since = self.orca.mark()
+        self.transcript.append((name, keys, since))
+        key(*keys)
+        return since
+
+    def moment(self, name, keys, **numbers):
+        """Presses KEYS and waits until Orca has said the moment's words, filled in with
+        NUMBERS."""
+        since = self.press(name, keys)
+        expected = [text.format(**numbers) for text in self.says[name]]
+        self.orca.wait_for(expected, since, f"{name} ({' '.join(keys)})")
+
+    def filling(self, step):
+        """Runs STEP, a moment that fills or empties cells, and waits until Orca has
+        forgotten what it read of them before; returns what STEP returns."""
+        forgotten = self.orca.forgettings()
+        result = step()
+        self.orca.wait_until_forgotten(forgotten, "the cells changed")
+        return result
+
+    def heard(self, name, keys, field, **numbers):
+        """As moment, for a moment whose cell or piece the player learns from Orca: presses
+        KEYS, waits until Orca names a cell (FIELD "cell") or a piece (any other FIELD) other
+        than the pieces among NUMBERS, and checks the moment's words with that number as
+        FIELD; returns the number."""
+        since = self.press(name, keys)
+        what = f"{name} ({' '.join(keys)})"
+        word, besides = ("Клетка", ()) if field == "cell" else ("Парче", numbers.values())
+        number = self.orca.wait_for_number(word, since, what, besides)
+        numbers[field] = number
+        if field == "cell":
+            numbers["state"] = self.state(number)
+        self.orca.wait_for([text.format(**numbers) for text in self.says[name]], since, what)
+        return number
+
+    def pick_up(self, piece):
+        return self.heard("pick-up", ["space"], "cell", piece=piece)
+
+    def carry(self, cell, piece):
+        """Carries PIECE from CELL to its own cell, one arrow key at a time."""
+        while cell != piece:
+            column, row = divmod(cell, ROWS)
+            if column != piece // ROWS:
+                step, arrow = (ROWS, "Right") if column < piece // ROWS else (-ROWS, "Left")
+            else:
+                step, arrow = (1, "Down") if row < piece % ROWS else (-1, "Up")
+            cell += step
+            self.moment("carry onto a cell", [arrow], cell=cell, state=self.state(cell))
+
+    def drop(self, piece, last):
+        """Drops PIECE on its own cell; returns the piece of the slot that has the focus
+        next, or None after the last drop."""
+        self.filled.add(piece)
+        if last:
+            self.filling(lambda: self.moment("last drop", ["space"], piece=piece))
+            return None
+        following = self.filling(lambda: self.heard("accepted drop", ["space"], "next",
+                                                    piece=piece))
+        if following == piece or following in self.filled:
+            raise Failed(f"accepted drop: the focus went to Парче {following}, which has "
+                         f"left the tray")
+        return following
+
+    def print_transcript(self):
+        marks = [since for _, _, since in self.transcript] + [self.orca.mark()]
+        print("What Orca said, moment by moment (/ where it stopped speaking):")
+        for (name, keys, since), until in zip(self.transcript, marks[1:]):
+            said = " | ".join("/" if entry is orca_speech.INTERRUPTION
+                              else entry.replace("\n", " ")
+                              for entry in self.orca.record(since, until))
+            print(f"  {name} [{' '.join(keys) or '-'}]: {said}")
+
+
+def play(game, window):
+    orca = game.orca
+
+    # The window takes the keyboard's focus, without a window manager; Orca reads the window
+    # and the text panel, which has the focus at start-up.
+    since = orca.mark()
+    game.transcript.append(("start", [], since))
+    desktop_session.xdotool("windowfocus", "--sync", window)
+    orca.wait_for(game.says["start"], since, "start")
+
+    # Tab through the board, onto the clear button, then onto the first slot.
+    for cell in range(PIECES):
+        game.moment("Tab onto a cell", ["Tab"], cell=cell, state=EMPTY)
+    game.moment("Tab onto the clear button", ["Tab"])
+    piece = game.heard("Tab onto a slot", ["Tab"], "piece")
+
+    # The first piece: picked up and put back with Escape; picked up again and dropped on a
+    # cell not its own, which leaves it carried there; carried on to its own cell.
+    game.pick_up(piece)
+    game.moment("Escape while carrying", ["Escape"], piece=piece)
+    cell = game.pick_up(piece)
+    if cell == piece:
+        arrow, cell = ("Right", cell + ROWS) if cell < ROWS else ("Left", cell - ROWS)
+        game.moment("carry onto a cell", [arrow], cell=cell, state=game.state(cell))
+    game.moment("refused drop", ["space"], piece=piece, cell=cell)
+    game.carry(cell, piece)
+    piece = game.drop(piece, last=False)
+
+    # Every other piece onto its own cell, as the focus gives them.
+    for placed in range(1, PIECES):
+        cell = game.pick_up(piece)
+        game.carry(cell, piece)
+        piece = game.drop(piece, last=placed == PIECES - 1)
+
+    # The clear button, which has the focus now, deals anew: the slots are back in the tray,
+    # and the board is empty.
+    game.filled.clear()
+    game.filling(lambda: game.moment("reset", ["space"]))
+    game.heard("Tab onto a slot", ["Tab"], "piece")
+    game.moment("Tab onto the clear button", ["shift+Tab"])
+    game.moment("Shift+Tab onto a cell", ["shift+Tab"], cell=PIECES - 1, state=EMPTY)
+
+
+def inside(program, qt_version):
+    with tempfile.TemporaryDirectory(prefix="mozaro-orca-game-") as folder:
+        server = desktop_session.start_x_server()
+        orca = orca_speech.Orca(folder)
+        try:
+            # Orca says that it is on once it listens; the program starts after that, so that
+            # it finds the screen reader on.
+            desktop_session.wait_until("Orca's first sentence",
+                                       lambda: orca.check_running() or orca.said(),
+                                       patience=orca_speech.START_PATIENCE)
+            print(f"Orca {orca.version}, Qt {qt_version}")
+            errors = open(os.path.join(folder, "program-errors.txt"), "w+")
+            process = subprocess.Popen([program], stderr=errors)
+            game = Game(orca, process)
+            try:
+                window = desktop_session.xdotool("search", "--sync", "--onlyvisible",
+                                                 "--name", TITLE_PART).split()[0]
+                play(game, window)
+            finally:
+                desktop_session.stop(process)
+                game.print_transcript()
+                errors.seek(0)
+                written = errors.read().strip()
+                if written:
+                    print(f"The program wrote:\n{written}")
+        finally:
+            orca.stop()
+            desktop_session.stop(server)
+
+
+def main(argv):
+    try:
+        if len(argv) == 4 and argv[1] == "--inside":
+            inside(argv[2], argv[3])
+            print(f"{NAME}: Orca said everything it should")
+            return 0
+        if len(argv) == 3:
+            return orca_speech.run_in_session(NAME, __file__,
+                                              [os.path.abspath(argv[1]), argv[2]])
+        print(__doc__, file=sys.stderr)
+        return 2
+    except Failed as failure:
+        sys.stdout.flush()  # the transcript first, then why it failed
+        print(f"{NAME}: {failure}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
