@@ -2,39 +2,36 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/application.h"
 
+#include "runtime/message_line.h"
+#include "runtime/process_environment.h"
 #include "runtime/twips.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace formrt {
 
 namespace {
-
-    bool platformChosen(int argc, char *argv[])
-    {
-        if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            return true;
-        for (int i = 1; i < argc; ++i) {
-            if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-                return true;
-        }
-        return false;
-    }
 
     ApplicationSettings &currentSettings()
     {
@@ -44,9 +41,8 @@ namespace {
 
     void cannotOpen(const QString &reason)
     {
-        std::fprintf(stderr, "%s: cannot open the window: %s\n",
-            qUtf8Printable(currentSettings().name), qUtf8Printable(reason));
-        std::fflush(stderr);
+        writeMessageLine(
+            currentSettings().name, QStringLiteral("cannot open the window: ") + reason);
     }
 
     // A message of Qt's start-up, kept with copies of its context until it is passed on.
@@ -72,9 +68,10 @@ namespace {
         return handler;
     }
 
+    // The first line of a message of Qt's, its values shown as a message line shows them.
     QString firstLine(const QString &text)
     {
-        return text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        return shownText(text.section(QLatin1Char('\n'), 0, 0).trimmed());
     }
 
     // Why no window could be opened: what the platform plugins said about the display, before
@@ -110,6 +107,17 @@ namespace {
             QByteArray(context.function), QByteArray(context.category), text });
     }
 
+    // A message of Qt's as lines that each stay within a message line once Qt has put the
+    // category in front.
+    QString shortLines(const QByteArray &category, const QString &text)
+    {
+        const qsizetype room = MessageLineBytes - 1 - (category.size() + 2);
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line = QString::fromUtf8(messageLine(shownText(line), room));
+        return lines.join(QLatin1Char('\n'));
+    }
+
     void passOnHeldMessages()
     {
         const QList<HeldMessage> messages = std::move(heldMessages());
@@ -118,8 +126,26 @@ namespace {
             const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.data(),
                 message.line, message.function.isNull() ? nullptr : message.function.data(),
                 message.category.isNull() ? nullptr : message.category.data());
-            qt_message_output(message.type, context, message.text);
+            qt_message_output(message.type, context, shortLines(message.category, message.text));
         }
+    }
+
+    // Writes a text that was asked for to stdout; gives whether all of it was written.
+    bool printOut(const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    }
+
+    // Whether the command line or the environment names a platform plugin or a display for Qt
+    // to open the window on.
+    bool displayNamed(const CommandLine &commandLine)
+    {
+        return commandLine.choosesPlatform() || commandLine.choosesDisplay()
+            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+            || !qEnvironmentVariableIsEmpty("DISPLAY")
+            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     }
 
     // Faces that forms are commonly designed with, and the installed faces of the same metrics
@@ -184,7 +210,12 @@ namespace {
         FcConfig *config = FcConfigCreate();
         if (!config)
             return false;
-        if (!FcConfigParseAndLoadFromMemory(
+        // Qt makes the application's font set, when the configuration has none, by adding a file
+        // named ":/non-existent", which fontconfig then looks for in the current folder. A set
+        // made here first spares that: /dev/null holds no font, so the set stays empty.
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>("/dev/null"));
+        if (!FcConfigGetFonts(config, FcSetApplication)
+            || !FcConfigParseAndLoadFromMemory(
                 config, reinterpret_cast<const FcChar8 *>(RenderingRules), FcFalse)
             || !FcConfigSetCurrent(config)) {
             FcConfigDestroy(config);
@@ -195,12 +226,52 @@ namespace {
         return true;
     }
 
+    bool writeAll(int descriptor, const QByteArray &bytes)
+    {
+        for (qsizetype written = 0; written < bytes.size();) {
+            const ssize_t step =
+                ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+            if (step < 0 && errno != EINTR)
+                return false;
+            written += qMax<ssize_t>(step, 0);
+        }
+        return true;
+    }
+
+    // The name to add a font of the program's by. Qt hands fontconfig the name a font is added
+    // by, and fontconfig (from 2.15 on) opens that name to see how the font is wrapped, so a
+    // resource path such as ":/fonts/..." would be looked for in the current folder. The font is
+    // added instead by the absolute name of an anonymous memory file that holds its bytes,
+    // sealed against any change, and open as long as the process lives. Where the system has
+    // no such files (or no /proc), the font's own path serves.
+    QString absoluteFontName(const QString &font)
+    {
+        QFile file(font);
+        if (!file.open(QIODevice::ReadOnly))
+            return font;
+        const QByteArray bytes = file.readAll();
+        const int memory = ::memfd_create(QFile::encodeName(QFileInfo(font).fileName()).constData(),
+            MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (memory < 0)
+            return font;
+        const QString name = QStringLiteral("/proc/self/fd/%1").arg(memory);
+        if (!writeAll(memory, bytes)
+            || ::fcntl(
+                   memory, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE)
+                != 0
+            || ::access(QFile::encodeName(name).constData(), R_OK) != 0) {
+            ::close(memory);
+            return font;
+        }
+        return name;
+    }
+
     // Adds the program's fonts to Qt's font database. Should one of them fail after all, the
     // system's configuration takes over again, and Qt reads its fonts afresh.
     void addOwnFonts(const QStringList &fonts)
     {
         for (const QString &font : fonts) {
-            if (QFontDatabase::addApplicationFont(font) < 0) {
+            if (QFontDatabase::addApplicationFont(absoluteFontName(font)) < 0) {
                 FcConfig *system = FcInitLoadConfigAndFonts();
                 if (system) {
                     FcConfigSetCurrent(system);
@@ -247,21 +318,46 @@ const ApplicationSettings &applicationSettings()
     return currentSettings();
 }
 
-std::unique_ptr<QApplication> openApplication(
-    int &argc, char *argv[], const ApplicationSettings &settings)
+StartedApplication openApplication(int argc, char *argv[], const ApplicationSettings &settings)
 {
     currentSettings() = settings;
-    if (!platformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        cannotOpen(QStringLiteral("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
-        return nullptr;
+    StartedApplication started;
+    started.commandLine = std::make_unique<CommandLine>(argc, argv);
+    CommandLine &commandLine = *started.commandLine;
+    switch (commandLine.request()) {
+    case CommandLine::Request::Help:
+    case CommandLine::Request::Version:
+        if (!printOut(commandLine.request() == CommandLine::Request::Help
+                    ? settings.usage
+                    : settings.name + u' ' + settings.version + u'\n')) {
+            writeMessageLine(settings.name,
+                QStringLiteral("cannot write to the standard output: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            started.exitStatus = 1;
+        }
+        return started;
+    case CommandLine::Request::UsageError:
+        writeMessageLine(settings.name,
+            QStringLiteral("%1; '%2 --help' lists the options")
+                .arg(commandLine.error(), settings.name));
+        started.exitStatus = 2;
+        return started;
+    case CommandLine::Request::Run:
+        break;
     }
+    if (!displayNamed(commandLine)) {
+        cannotOpen(QStringLiteral("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
+        started.exitStatus = 1;
+        return started;
+    }
+    prepareEnvironment(settings.name);
     previousHandler() = qInstallMessageHandler(startupMessage);
-    auto app = std::make_unique<QApplication>(argc, argv);
+    started.application =
+        std::make_unique<QApplication>(commandLine.qtArgc(), commandLine.qtArgv());
     qInstallMessageHandler(previousHandler());
     passOnHeldMessages();
     configureApplication(settings);
-    return app;
+    return started;
 }
 
 void configureApplication(const ApplicationSettings &settings)

@@ -3,6 +3,8 @@
 #ifndef MOZARO_APPLICATION_H
 #define MOZARO_APPLICATION_H
 
+#include "runtime/command_line.h"
+
 #include <QFont>
 #include <QLocale>
 #include <QString>
@@ -38,15 +40,29 @@ struct ApplicationSettings
     // system's fonts serve, with the faces forms are commonly designed with replaced by
     // installed faces of the same metrics.
     QStringList fonts;
+    // What --help prints: how to start the program and its options, in the program's language.
+    QString usage;
 };
 
-// Starts the application on the window system and applies the settings. Without a display to
-// reach, it says so in one line on stderr and gives null, so that the program can end with
-// status 1 instead of aborting in the window system's start-up. Qt's other messages of the
-// start-up reach stderr as Qt writes them once the application is up. argc must outlive the
-// application.
-std::unique_ptr<QApplication> openApplication(
-    int &argc, char *argv[], const ApplicationSettings &settings);
+// The application a program runs in, with the command line that Qt keeps reading while the
+// application lives; or, when the program is to end at once, its exit status.
+struct StartedApplication
+{
+    std::unique_ptr<CommandLine> commandLine;
+    std::unique_ptr<QApplication> application;
+    // Without an application: 0 after --help or --version, 2 after a usage error (one line on
+    // stderr), 1 when no window can be opened or the output cannot be written.
+    int exitStatus = 0;
+};
+
+// Reads the command line, answers --help and --version on stdout and refuses a usage error,
+// all before any display is opened; then prepares the environment that Qt reads, and starts the
+// application on the window system and applies the settings. Without a display to reach, it
+// says so in one line on stderr, so that the program ends with status 1 instead of aborting in
+// the window system's start-up. Qt's other messages of the start-up reach stderr once the
+// application is up, as Qt writes them but with each line cut as the program's own lines about
+// a failure are (message_line.h).
+StartedApplication openApplication(int argc, char *argv[], const ApplicationSettings &settings);
 
 // Applies the settings to an application that exists already: its names; Qt's own texts in the
 // program's language; the classic style

@@ -5,8 +5,10 @@
 #include "runtime/runtime_error.h"
 
 #include <QApplication>
+#include <QByteArrayList>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -72,7 +74,8 @@ private:
 
 } // namespace
 
-// Failures as a player meets them: no display, and errors that end a handler.
+// Failures as a player meets them: a command line that is wrong, no display, and errors that
+// end a handler.
 class tst_Failures : public QObject
 {
     Q_OBJECT
@@ -82,6 +85,11 @@ private Q_SLOTS:
 
     void withoutDisplay_data();
     void withoutDisplay();
+    void waylandAloneIsLeftToQt();
+    void commandLine_data();
+    void commandLine();
+    void helpThatCannotBeWrittenFails();
+    void startupWarningsReachStderr_data();
     void startupWarningsReachStderr();
     void failingDealEndsOnlyTheHandler();
     void failingPaintingKeepsTheSlotHidden();
@@ -90,12 +98,13 @@ private Q_SLOTS:
 
 namespace {
 
-// The environment of the tests, less the display and any platform they force, and with the
-// locale variables as a row of the table gives them: "inherited", "C" (LC_ALL=C) or "none".
+// The environment of the tests, less the display, any platform they force and the session type
+// that Qt picks a platform by, and with the locale variables as a row of the table gives them:
+// "inherited", "C" (LC_ALL=C) or "none".
 QProcessEnvironment gameEnvironment(const QString &locale)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
         environment.remove(QString::fromLatin1(name));
     if (locale != QLatin1String("inherited")) {
         const QStringList names = environment.keys();
@@ -110,32 +119,87 @@ QProcessEnvironment gameEnvironment(const QString &locale)
     return environment;
 }
 
+// What the program wrote and how it ended, run to its end.
+struct Ended
+{
+    int status = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Runs the program with arguments in an environment and waits until it ends.
+Ended runGame(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), arguments);
+    Ended ended;
+    if (!game.waitForFinished(20000)) {
+        game.kill();
+        game.waitForFinished();
+        ended.errors = "the program did not end within 20 s";
+        return ended;
+    }
+    if (game.exitStatus() == QProcess::NormalExit)
+        ended.status = game.exitCode();
+    ended.output = game.readAllStandardOutput();
+    ended.errors = game.readAllStandardError();
+    return ended;
+}
+
+// The lines of stderr that are longer than a line about a failure may be, 200 bytes or more
+// with the newline.
+QByteArrayList overlongLines(const QByteArray &errors)
+{
+    QByteArrayList overlong;
+    for (const QByteArray &line : errors.split('\n')) {
+        if (line.size() + 1 >= 200)
+            overlong.append(line.left(60) + "... (" + QByteArray::number(line.size()) + " bytes)");
+    }
+    return overlong;
+}
+
+const QString LongValue(100000, u'A');
+
 } // namespace
 
 void tst_Failures::withoutDisplay_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("display");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("otherWarningFirst");
     // Qt warns about a locale that is not UTF-8 on its way to the display; the one line still
     // names the display.
     for (const char *locale : { "inherited", "C", "none" }) {
         QTest::addRow("neither DISPLAY nor WAYLAND_DISPLAY, locale %s", locale)
-            << QString::fromLatin1(locale) << QString() << QStringLiteral("no display") << false;
+            << QString::fromLatin1(locale) << QString() << QStringList()
+            << QStringLiteral("no display") << false;
         QTest::addRow("a display nobody serves, locale %s", locale)
-            << QString::fromLatin1(locale) << QStringLiteral(":93")
+            << QString::fromLatin1(locale) << QStringLiteral(":93") << QStringList()
             << QStringLiteral("could not connect to display :93") << false;
     }
     QTest::newRow("a display nobody serves, after a warning about something else")
-        << QStringLiteral("inherited") << QStringLiteral(":93")
+        << QStringLiteral("inherited") << QStringLiteral(":93") << QStringList()
         << QStringLiteral("could not connect to display :93") << true;
+    QTest::newRow("a display named by 100 KB is named by its first 80 characters")
+        << QStringLiteral("inherited") << LongValue << QStringList()
+        << QStringLiteral("could not connect to display %1...").arg(LongValue.left(80)) << false;
+    // Qt names the plugin in lower case, and in quotes that count among the 80 characters.
+    QTest::newRow("a platform plugin named by 100 KB is named by its first 80 characters")
+        << QStringLiteral("inherited") << QString()
+        << QStringList { QStringLiteral("-platform"), LongValue }
+        << QStringLiteral("Could not find the Qt platform plugin \"%1...")
+               .arg(LongValue.toLower().left(79))
+        << false;
 }
 
 void tst_Failures::withoutDisplay()
 {
     QFETCH(QString, locale);
     QFETCH(QString, display);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
     QFETCH(bool, otherWarningFirst);
     QProcessEnvironment environment = gameEnvironment(locale);
@@ -144,45 +208,168 @@ void tst_Failures::withoutDisplay()
     if (otherWarningFirst)
         environment.insert(
             QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY"), QStringLiteral("Bogus"));
-    QProcess game;
-    game.setProcessEnvironment(environment);
-    game.start(QStringLiteral(MOZARO_EXECUTABLE), {});
-    QVERIFY(game.waitForFinished(20000));
-    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(game.exitCode(), 1);
-    const QString errors = QString::fromUtf8(game.readAllStandardError());
+    const Ended ended = runGame(arguments, environment);
+    QCOMPARE(ended.status, 1);
+    const QString errors = QString::fromUtf8(ended.errors);
     QCOMPARE(errors.count(u'\n'), 1);
     QVERIFY2(
         errors.startsWith(QStringLiteral("mozaro: cannot open the window: ")), qPrintable(errors));
     QVERIFY2(errors.contains(reason), qPrintable(errors));
-    QCOMPARE(game.readAllStandardOutput(), QByteArray());
+    QCOMPARE(overlongLines(ended.errors), QByteArrayList());
+    QCOMPARE(ended.output, QByteArray());
+}
+
+// A Wayland session without X sets WAYLAND_DISPLAY alone: the program leaves it to Qt, and
+// here Qt finds no compositor behind it.
+void tst_Failures::waylandAloneIsLeftToQt()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = gameEnvironment(QStringLiteral("inherited"));
+    environment.insert(
+        QStringLiteral("WAYLAND_DISPLAY"), folder.filePath(QStringLiteral("wayland-93")));
+    const Ended ended = runGame({}, environment);
+    QCOMPARE(ended.status, 1);
+    const QString errors = QString::fromUtf8(ended.errors);
+    QVERIFY2(
+        errors.contains(QStringLiteral("mozaro: cannot open the window: ")), qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("no display")), qPrintable(errors));
+}
+
+void tst_Failures::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("errors");
+    const formrt::ApplicationSettings settings = Mozaro::applicationSettings();
+    const QByteArray usage = settings.usage.toUtf8();
+    const QByteArray version = (settings.name + u' ' + settings.version + u'\n').toUtf8();
+    const QString seeHelp = QStringLiteral("; 'mozaro --help' lists the options\n");
+    const QString unserved = QStringLiteral(":93");
+
+    QTest::newRow("--help prints the usage")
+        << QStringList { QStringLiteral("--help") } << QString() << 0 << usage << QString();
+    QTest::newRow("-h prints the usage")
+        << QStringList { QStringLiteral("-h") } << QString() << 0 << usage << QString();
+    QTest::newRow("--help opens no display")
+        << QStringList { QStringLiteral("--help") } << unserved << 0 << usage << QString();
+    QTest::newRow("--version prints the name and the version")
+        << QStringList { QStringLiteral("--version") } << QString() << 0 << version << QString();
+    QTest::newRow("-v prints the name and the version")
+        << QStringList { QStringLiteral("-v") } << QString() << 0 << version << QString();
+    QTest::newRow("an unknown option is refused before the display is missed")
+        << QStringList { QStringLiteral("--foo") } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unknown option 'foo'") + seeHelp;
+    QTest::newRow("an unknown option is refused before a display is opened")
+        << QStringList { QStringLiteral("--foo") } << unserved << 2 << QByteArray()
+        << QStringLiteral("mozaro: unknown option 'foo'") + seeHelp;
+    QTest::newRow("a stray argument is refused before a display is opened")
+        << QStringList { QStringLiteral("picture.jpg") } << unserved << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument 'picture.jpg'") + seeHelp;
+    QTest::newRow("Qt's option without its value is refused")
+        << QStringList { QStringLiteral("-platform") } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: missing value after '-platform'") + seeHelp;
+    QTest::newRow("a stray argument of 100 KB is named by its first 80 characters")
+        << QStringList { LongValue } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument '%1...'").arg(LongValue.left(80)) + seeHelp;
+    // 80 Cyrillic letters take 160 bytes: the line is cut where it reaches 199 bytes.
+    QTest::newRow("a stray argument of Cyrillic letters is cut to a line of 199 bytes")
+        << QStringList { QString(1000, u'Ж') } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument '%1...'; ...\n").arg(QString(80, u'Ж'));
+    QTest::newRow("a stray argument of two lines is named on one")
+        << QStringList { QStringLiteral("две\nреда") } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument 'две?реда'") + seeHelp;
+}
+
+// The command line is read before any display is opened: with no display, and with one that
+// nobody serves, which the program would fail to reach with status 1.
+void tst_Failures::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(int, status);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, errors);
+    QProcessEnvironment environment = gameEnvironment(QStringLiteral("C"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    const Ended ended = runGame(arguments, environment);
+    QCOMPARE(QString::fromUtf8(ended.errors), errors);
+    QCOMPARE(ended.status, status);
+    QCOMPARE(ended.output, output);
+    QCOMPARE(overlongLines(ended.errors), QByteArrayList());
+}
+
+void tst_Failures::helpThatCannotBeWrittenFails()
+{
+    QProcess game;
+    game.setProcessEnvironment(gameEnvironment(QStringLiteral("C")));
+    game.setStandardOutputFile(QStringLiteral("/dev/full"));
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), { QStringLiteral("--help") });
+    QVERIFY(game.waitForFinished(20000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    QCOMPARE(game.readAllStandardError(),
+        QByteArray("mozaro: cannot write to the standard output: No space left on device\n"));
+}
+
+void tst_Failures::startupWarningsReachStderr_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platformVariable");
+    QTest::addColumn<QString>("policy");
+    QTest::addColumn<QString>("warning");
+    const QString bogus = QStringLiteral("Bogus");
+    const QString warning = QStringLiteral("Unknown scale factor rounding policy: Bogus");
+    const QString offscreen = QStringLiteral("offscreen");
+    QTest::newRow("QT_QPA_PLATFORM chooses the platform")
+        << QStringList() << offscreen << bogus << warning;
+    QTest::newRow("-platform chooses the platform")
+        << QStringList { QStringLiteral("-platform"), offscreen } << QString() << bogus << warning;
+    QTest::newRow("--platform chooses the platform")
+        << QStringList { QStringLiteral("--platform"), offscreen } << QString() << bogus << warning;
+    QTest::newRow("--platform= chooses the platform")
+        << QStringList { QStringLiteral("--platform=offscreen") } << QString() << bogus << warning;
+    QTest::newRow("-platform= chooses the platform")
+        << QStringList { QStringLiteral("-platform=offscreen") } << QString() << bogus << warning;
+    QTest::newRow("a warning with a value of 100 KB passes on its first 80 characters")
+        << QStringList() << offscreen << LongValue
+        << QStringLiteral("Unknown scale factor rounding policy: %1...").arg(LongValue.left(80));
 }
 
 // On a start that succeeds, what Qt warns about while the application starts reaches stderr as
-// Qt writes it.
+// Qt writes it, each line short.
 void tst_Failures::startupWarningsReachStderr()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platformVariable);
+    QFETCH(QString, policy);
+    QFETCH(QString, warning);
     QProcessEnvironment environment = gameEnvironment(QStringLiteral("C"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY"), QStringLiteral("Bogus"));
+    if (!platformVariable.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platformVariable);
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR_ROUNDING_POLICY"), policy);
     QProcess game;
     game.setProcessEnvironment(environment);
-    game.start(QStringLiteral(MOZARO_EXECUTABLE), {});
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), arguments);
     QVERIFY(game.waitForStarted());
-    const QString warning = QStringLiteral("Unknown scale factor rounding policy: Bogus");
-    QString errors;
-    for (int wait = 0; wait < 100 && !errors.contains(warning); ++wait) {
+    QByteArray errors;
+    for (int wait = 0; wait < 100 && !QString::fromUtf8(errors).contains(warning); ++wait) {
         if (game.state() != QProcess::Running)
             break;
         game.waitForReadyRead(200);
-        errors += QString::fromUtf8(game.readAllStandardError());
+        errors += game.readAllStandardError();
     }
     const bool stillRunning = game.state() == QProcess::Running;
     game.kill();
     game.waitForFinished();
-    QVERIFY2(stillRunning, qPrintable(errors));
-    QVERIFY2(errors.contains(warning), qPrintable(errors));
-    QVERIFY2(!errors.contains(QStringLiteral("cannot open the window")), qPrintable(errors));
+    const QString text = QString::fromUtf8(errors);
+    QVERIFY2(stillRunning, qPrintable(text));
+    QVERIFY2(text.contains(warning), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("cannot open the window")), qPrintable(text));
+    QCOMPARE(overlongLines(errors), QByteArrayList());
 }
 
 void tst_Failures::failingDealEndsOnlyTheHandler()
@@ -223,7 +410,7 @@ void tst_Failures::failingPaintingKeepsTheSlotHidden()
     formrt::PictureBox &slot = form.Picture3(0);
     const auto piece = static_cast<qint16>(slot.Tag().toInt());
     form.Picture1.SetPicture(formrt::Picture());
-    form.Picture2.raiseDragDrop(piece, slot, 0, 0);
+    form.place(piece);
     QCOMPARE(errors.handlers, QStringList { QStringLiteral("Picture2_DragDrop") });
     QVERIFY(!slot.Visible());
     QCOMPARE(form.Picture2(piece).canvas().pixel(1, 1), 0u);

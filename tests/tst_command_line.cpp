@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "runtime/command_line.h"
+
+#include <QByteArrayList>
+#include <QTest>
+
+#include <vector>
+
+using Request = formrt::CommandLine::Request;
+
+Q_DECLARE_METATYPE(Request)
+
+namespace {
+
+// A command line as main() gets it, built from the arguments after the program's name.
+class Arguments
+{
+public:
+    explicit Arguments(const QByteArrayList &arguments) : m_arguments(arguments)
+    {
+        m_arguments.prepend("mozaro");
+        for (QByteArray &argument : m_arguments)
+            m_argv.push_back(argument.data());
+        m_argv.push_back(nullptr);
+    }
+    int argc() const { return int(m_arguments.size()); }
+    char **argv() { return m_argv.data(); }
+
+private:
+    QByteArrayList m_arguments;
+    std::vector<char *> m_argv;
+};
+
+QByteArrayList qtArguments(formrt::CommandLine &commandLine)
+{
+    QByteArrayList arguments;
+    for (int i = 0; i < commandLine.qtArgc(); ++i)
+        arguments.append(QByteArray(commandLine.qtArgv()[i]));
+    return arguments;
+}
+
+// Qt's documented options, those that take a value and those that do not.
+const char *const ValueOptions[] = { "platform", "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style",
+    "stylesheet" };
+const char *const FlagOptions[] = { "reverse", "widgetcount", "nograb", "dograb", "sync" };
+
+} // namespace
+
+// The command line, read before any application exists: the program's own options, Qt's
+// options passed on to Qt in the form Qt reads, and everything else refused.
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void qtOptionsPassOn_data();
+    void qtOptionsPassOn();
+    void ownOptions_data();
+    void ownOptions();
+    void usageErrors_data();
+    void usageErrors();
+    void noArgumentsAtAll();
+};
+
+void tst_CommandLine::qtOptionsPassOn_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArrayList>("passedOn");
+    QTest::addColumn<bool>("choosesPlatform");
+    QTest::addColumn<bool>("choosesDisplay");
+
+    QTest::newRow("no arguments") << QByteArrayList() << QByteArrayList { "mozaro" } << false
+                                  << false;
+    for (const char *option : ValueOptions) {
+        const QByteArray name(option);
+        const QByteArrayList passedOn { "mozaro", '-' + name, "value" };
+        const bool platform = name == "platform";
+        const bool display = name == "display";
+        QTest::addRow("-%s value", option)
+            << QByteArrayList { '-' + name, "value" } << passedOn << platform << display;
+        QTest::addRow("--%s value", option)
+            << QByteArrayList { "--" + name, "value" } << passedOn << platform << display;
+        QTest::addRow("--%s=value becomes -%s value", option, option)
+            << QByteArrayList { "--" + name + "=value" } << passedOn << platform << display;
+        QTest::addRow("-%s=value becomes -%s value", option, option)
+            << QByteArrayList { '-' + name + "=value" } << passedOn << platform << display;
+    }
+    for (const char *option : FlagOptions) {
+        const QByteArray name(option);
+        QTest::addRow("-%s", option) << QByteArrayList { '-' + name }
+                                     << QByteArrayList { "mozaro", '-' + name } << false << false;
+        QTest::addRow("--%s", option) << QByteArrayList { "--" + name }
+                                      << QByteArrayList { "mozaro", '-' + name } << false << false;
+    }
+    QTest::newRow("several options keep their order, a repeated one too")
+        << QByteArrayList { "--reverse", "-plugin", "a", "--platform=xcb", "--plugin", "b" }
+        << QByteArrayList { "mozaro", "-reverse", "-plugin", "a", "-platform", "xcb", "-plugin",
+               "b" }
+        << true << false;
+    QTest::newRow("a value that looks like an option is a value")
+        << QByteArrayList { "-qwindowtitle", "--reverse" }
+        << QByteArrayList { "mozaro", "-qwindowtitle", "--reverse" } << false << false;
+    QTest::newRow("a value with '=' in it, after its option")
+        << QByteArrayList { "-qwindowtitle", "a=b" }
+        << QByteArrayList { "mozaro", "-qwindowtitle", "a=b" } << false << false;
+    QTest::newRow("only the first '=' ends the option's name")
+        << QByteArrayList { "--qwindowtitle=a=b" }
+        << QByteArrayList { "mozaro", "-qwindowtitle", "a=b" } << false << false;
+    QTest::newRow("an empty value after '='")
+        << QByteArrayList { "--platform=" } << QByteArrayList { "mozaro", "-platform", "" } << true
+        << false;
+    QTest::newRow("a value that is not UTF-8 passes on byte for byte")
+        << QByteArrayList { "-qwindowtitle", "\xff\xfe titel" }
+        << QByteArrayList { "mozaro", "-qwindowtitle", "\xff\xfe titel" } << false << false;
+    QTest::newRow("a -- that ends the options, with nothing after it")
+        << QByteArrayList { "-reverse", "--" } << QByteArrayList { "mozaro", "-reverse" } << false
+        << false;
+}
+
+void tst_CommandLine::qtOptionsPassOn()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArrayList, passedOn);
+    QFETCH(bool, choosesPlatform);
+    QFETCH(bool, choosesDisplay);
+    Arguments given(arguments);
+    formrt::CommandLine commandLine(given.argc(), given.argv());
+    QCOMPARE(commandLine.request(), Request::Run);
+    QCOMPARE(commandLine.error(), QString());
+    QCOMPARE(qtArguments(commandLine), passedOn);
+    QCOMPARE(commandLine.qtArgv()[commandLine.qtArgc()], nullptr);
+    QCOMPARE(commandLine.choosesPlatform(), choosesPlatform);
+    QCOMPARE(commandLine.choosesDisplay(), choosesDisplay);
+}
+
+void tst_CommandLine::ownOptions_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::newRow("-h") << QByteArrayList { "-h" } << Request::Help;
+    QTest::newRow("--help") << QByteArrayList { "--help" } << Request::Help;
+    QTest::newRow("-v") << QByteArrayList { "-v" } << Request::Version;
+    QTest::newRow("--version") << QByteArrayList { "--version" } << Request::Version;
+    QTest::newRow("--help after Qt's options")
+        << QByteArrayList { "-platform", "xcb", "--reverse", "--help" } << Request::Help;
+    QTest::newRow("--help before --version")
+        << QByteArrayList { "--version", "--help" } << Request::Help;
+}
+
+void tst_CommandLine::ownOptions()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(Request, request);
+    Arguments given(arguments);
+    formrt::CommandLine commandLine(given.argc(), given.argv());
+    QCOMPARE(commandLine.request(), request);
+    QCOMPARE(commandLine.error(), QString());
+}
+
+void tst_CommandLine::usageErrors_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("an unknown long option")
+        << QByteArrayList { "--foo" } << QStringLiteral("unknown option 'foo'");
+    QTest::newRow("an unknown single-letter option")
+        << QByteArrayList { "-x" } << QStringLiteral("unknown option 'x'");
+    QTest::newRow("an unknown option with a value")
+        << QByteArrayList { "--foo=bar" } << QStringLiteral("unknown option 'foo'");
+    QTest::newRow("an X11 option that Qt does not document")
+        << QByteArrayList { "-title", "T" } << QStringLiteral("unknown option 'title'");
+    QTest::newRow("a stray argument")
+        << QByteArrayList { "picture.jpg" } << QStringLiteral("unexpected argument 'picture.jpg'");
+    QTest::newRow("a lone dash") << QByteArrayList { "-" }
+                                 << QStringLiteral("unexpected argument '-'");
+    QTest::newRow("an empty argument")
+        << QByteArrayList { "" } << QStringLiteral("unexpected argument ''");
+    QTest::newRow("an option after --")
+        << QByteArrayList { "--", "--help" } << QStringLiteral("unexpected argument '--help'");
+    QTest::newRow("a stray argument after Qt's options") << QByteArrayList { "-platform", "xcb",
+        "extra" } << QStringLiteral("unexpected argument 'extra'");
+    QTest::newRow("Qt's option without its value")
+        << QByteArrayList { "-platform" } << QStringLiteral("missing value after '-platform'");
+    QTest::newRow("a value after '=' for an option that takes none")
+        << QByteArrayList { "--reverse=yes" }
+        << QStringLiteral("unexpected value after '--reverse'");
+    QTest::newRow("an unknown option refuses the help asked for with it")
+        << QByteArrayList { "--help", "--foo" } << QStringLiteral("unknown option 'foo'");
+    QTest::newRow("a newline in a stray argument shows as '?'")
+        << QByteArrayList { "two\nlines" } << QStringLiteral("unexpected argument 'two?lines'");
+    const QByteArray longValue(100000, 'A');
+    QTest::newRow("a stray argument of 100 KB is cut to 80 characters")
+        << QByteArrayList { longValue }
+        << QStringLiteral("unexpected argument '%1...'").arg(QString(80, u'A'));
+    QTest::newRow("an unknown option of 100 KB is cut to 80 characters")
+        << QByteArrayList { "--" + longValue }
+        << QStringLiteral("unknown option '%1...").arg(QString(79, u'A'));
+    QTest::newRow("80 Cyrillic letters are 80 characters, not 160 bytes")
+        << QByteArrayList { QString(81, u'Ж').toUtf8() }
+        << QStringLiteral("unexpected argument '%1...'").arg(QString(80, u'Ж'));
+}
+
+void tst_CommandLine::usageErrors()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, error);
+    Arguments given(arguments);
+    formrt::CommandLine commandLine(given.argc(), given.argv());
+    QCOMPARE(commandLine.request(), Request::UsageError);
+    QCOMPARE(commandLine.error(), error);
+}
+
+// A program can be started with an empty argument list, without even its own name.
+void tst_CommandLine::noArgumentsAtAll()
+{
+    char *argv[] = { nullptr };
+    formrt::CommandLine commandLine(0, argv);
+    QCOMPARE(commandLine.request(), Request::Run);
+    QCOMPARE(qtArguments(commandLine), QByteArrayList { QByteArray() });
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_command_line.moc"

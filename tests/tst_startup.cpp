@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "tests/e2e/live_window.h"
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+// Sets environment variables of this process, from which the program's environment is made,
+// and puts them back as they were when it goes.
+class EnvironmentChange
+{
+public:
+    ~EnvironmentChange()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first.constData(), *it->second);
+            else
+                qunsetenv(it->first.constData());
+        }
+    }
+    void set(const char *name, const QByteArray &value)
+    {
+        save(name);
+        qputenv(name, value);
+    }
+    void unset(const char *name)
+    {
+        save(name);
+        qunsetenv(name);
+    }
+
+private:
+    void save(const char *name)
+    {
+        m_saved.emplace_back(QByteArray(name),
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+
+QString shellWord(const QString &word)
+{
+    QString quoted = word;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// A shell script in folder that runs a command line, for LiveWindow to start: the program under
+// another program, or with arguments. Gives the script's path.
+QString script(const QTemporaryDir &folder, const QStringList &command)
+{
+    QStringList words;
+    for (const QString &word : command)
+        words.append(shellWord(word));
+    const QString path = folder.filePath(QStringLiteral("run.sh"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QStringLiteral("#!/bin/sh\nexec %1\n").arg(words.join(u' ')).toUtf8()) < 0)
+        return {};
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+const QString Program = QStringLiteral(MOZARO_EXECUTABLE);
+
+// The window's client area as designed, in pixels at a scale factor of 1.
+const QSize ClientSize(613, 424);
+
+// Every file and folder below a folder, hidden ones too.
+QStringList everythingIn(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
+// What a trace of strace -f shows that the program ran, other than itself, and the relative
+// paths that it opened, looked at or made, each as "call(path)". A path relative to a folder's
+// descriptor is not relative to the current folder, and it counts as absolute here.
+struct TraceFindings
+{
+    bool programExecuted = false;
+    QStringList executed;
+    QStringList relativePaths;
+};
+
+TraceFindings readTrace(const QString &path, const QString &program)
+{
+    static const QRegularExpression pathFirst(
+        QStringLiteral(R"(^\d+\s+(open|creat|stat|lstat|access|mkdir|readlink|chdir|statfs|)"
+                       R"(truncate|unlink|rmdir|rename|execve)\("([^"]*)\")"));
+    static const QRegularExpression fromCurrentFolder(
+        QStringLiteral(R"(^\d+\s+(openat|openat2|newfstatat|fstatat64|statx|mkdirat|faccessat|)"
+                       R"(faccessat2|readlinkat|unlinkat|renameat|renameat2|execveat)\()"
+                       R"(AT_FDCWD, "([^"]*)\")"));
+    TraceFindings findings;
+    QFile trace(path);
+    if (!trace.open(QIODevice::ReadOnly))
+        return findings;
+    while (!trace.atEnd()) {
+        const QString line = QString::fromUtf8(trace.readLine());
+        QRegularExpressionMatch match = pathFirst.match(line);
+        if (!match.hasMatch())
+            match = fromCurrentFolder.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString call = match.captured(1);
+        const QString file = match.captured(2);
+        if (call.startsWith(QLatin1String("execve"))) {
+            if (file == program)
+                findings.programExecuted = true;
+            else
+                findings.executed.append(file);
+        }
+        if (!file.startsWith(u'/'))
+            findings.relativePaths.append(QStringLiteral("%1(%2)").arg(call, file));
+    }
+    return findings;
+}
+
+// The lines of text that speak of a word.
+QStringList linesAbout(const QString &text, const QString &word)
+{
+    QStringList lines;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.contains(word))
+            lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+// The built program started as users start programs, on this process's X display: with a
+// standard descriptor closed, with a scale factor that makes no sense, with Qt's options, and
+// from an empty folder with a fresh home under strace, which judges what it runs, opens and
+// makes.
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void closedDescriptor_data();
+    void closedDescriptor();
+    void scaleFactor_data();
+    void scaleFactor();
+    void qtOptionsReachQt_data();
+    void qtOptionsReachQt();
+    void nothingOfItsOwn_data();
+    void nothingOfItsOwn();
+};
+
+void tst_Startup::closedDescriptor_data()
+{
+    QTest::addColumn<int>("descriptor");
+    QTest::newRow("stdin closed") << 0;
+    QTest::newRow("stdout closed") << 1;
+    QTest::newRow("stderr closed") << 2;
+}
+
+// Started with a standard descriptor closed, and without a runtime folder as after su, so that
+// Qt warns on stderr while the X connection is open: the window opens, and the descriptor is
+// /dev/null, so that nothing but X protocol reaches the X connection. Without a display the
+// program still ends with status 1.
+void tst_Startup::closedDescriptor()
+{
+    QFETCH(int, descriptor);
+    const auto closeIt = [descriptor] { ::close(descriptor); };
+    QProcess withoutDisplay;
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        bare.remove(QString::fromLatin1(name));
+    withoutDisplay.setProcessEnvironment(bare);
+    withoutDisplay.setChildProcessModifier(closeIt);
+    withoutDisplay.start(Program, {});
+    QVERIFY(withoutDisplay.waitForFinished(LiveWindow::PatienceMs));
+    QCOMPARE(withoutDisplay.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(withoutDisplay.exitCode(), 1);
+
+    EnvironmentChange environment;
+    environment.unset("XDG_RUNTIME_DIR");
+    LiveWindow window(Program);
+    window.process().setChildProcessModifier(closeIt);
+    const QString started = window.start(QProcess::SeparateChannels);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString link = QFileInfo(
+        QStringLiteral("/proc/%1/fd/%2").arg(window.process().processId()).arg(descriptor))
+                             .symLinkTarget();
+    QCOMPARE(link, QStringLiteral("/dev/null"));
+    const QString closed = window.close();
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
+}
+
+void tst_Startup::scaleFactor_data()
+{
+    QTest::addColumn<QByteArray>("factor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("2 doubles the window") << QByteArray("2") << ClientSize * 2 << QString();
+    QTest::newRow("0.5, the least, halves it") << QByteArray("0.5") << QSize(307, 212) << QString();
+    QTest::newRow("8, the most, is taken too") << QByteArray("8") << ClientSize * 8 << QString();
+    const auto ignored = [](const QString &shown) {
+        return QStringLiteral("mozaro: QT_SCALE_FACTOR=%1 is ignored: not a number from 0.5 to 8")
+            .arg(shown);
+    };
+    for (const char *factor : { "1000", "-1", "0", "garbage", "nan", "inf", "0.49", "8.01" }) {
+        QTest::addRow("%s is ignored with a warning", factor)
+            << QByteArray(factor) << ClientSize << ignored(QString::fromLatin1(factor));
+    }
+    QTest::newRow("a value of 100 KB is ignored, named by its first 80 characters") << QByteArray(
+        100000, '9') << ClientSize << ignored(QString(80, u'9') + QLatin1String("..."));
+}
+
+// A scale factor is a number from 0.5 to 8; any other is ignored with one line on stderr, and
+// the window opens as designed.
+void tst_Startup::scaleFactor()
+{
+    QFETCH(QByteArray, factor);
+    QFETCH(QSize, size);
+    QFETCH(QString, warning);
+    EnvironmentChange environment;
+    environment.set("QT_SCALE_FACTOR", factor);
+    LiveWindow window(Program);
+    const QString started = window.start(QProcess::SeparateChannels);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QCOMPARE(window.clientArea().size(), size);
+    const QString closed = window.close();
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
+    const QString errors = QString::fromUtf8(window.process().readAllStandardError());
+    QCOMPARE(linesAbout(errors, QStringLiteral("QT_SCALE_FACTOR")),
+        warning.isEmpty() ? QStringList() : QStringList { warning });
+}
+
+void tst_Startup::qtOptionsReachQt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QPoint>("topLeft");
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QStringList onThisDisplay { QStringLiteral("-display"), display };
+    const QString designedTitle = QStringLiteral("www.mozaro.example ИТ - drag and drop");
+    QTest::newRow("-display names the X display") << onThisDisplay << designedTitle << QPoint();
+    QTest::newRow("--display= names the X display")
+        << QStringList { QStringLiteral("--display=") + display } << designedTitle << QPoint();
+    QTest::newRow("-qwindowtitle titles the window")
+        << onThisDisplay
+            + QStringList { QStringLiteral("-qwindowtitle"), QStringLiteral("given drag and drop") }
+        << QStringLiteral("given drag and drop") << QPoint();
+    QTest::newRow("--qwindowgeometry= places the window")
+        << onThisDisplay + QStringList { QStringLiteral("--qwindowgeometry=+40+50") }
+        << designedTitle << QPoint(40, 50);
+    QTest::newRow("-geometry places the window")
+        << onThisDisplay + QStringList { QStringLiteral("-geometry"), QStringLiteral("+60+70") }
+        << designedTitle << QPoint(60, 70);
+}
+
+// Qt's documented options reach Qt and work, also in the forms that Qt does not read itself.
+// The program is started without DISPLAY, so that only the option names the display.
+void tst_Startup::qtOptionsReachQt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, title);
+    QFETCH(QPoint, topLeft);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString run = script(folder,
+        QStringList {
+            QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("DISPLAY"), Program }
+            + arguments);
+    QVERIFY(!run.isEmpty());
+    LiveWindow window(run);
+    const QString started = window.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QCOMPARE(window.title(), title);
+    if (!topLeft.isNull())
+        QCOMPARE(window.clientArea().topLeft(), topLeft);
+    const QString closed = window.close();
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
+}
+
+void tst_Startup::nothingOfItsOwn_data()
+{
+    QTest::addColumn<QString>("runtimeFolder");
+    QTest::newRow("without a runtime folder, as after su") << QString();
+    QTest::newRow("with a relative runtime folder") << QStringLiteral("relative");
+}
+
+// Run from an empty folder with a fresh home, as a user of a bare X session without a session
+// bus: the program starts no other program (no dbus-launch or dbus-daemon), opens, looks at and
+// makes nothing by a relative path, and leaves nothing in its home or the current folder. The
+// program's environment holds nothing but what the row gives.
+void tst_Startup::nothingOfItsOwn()
+{
+    QFETCH(QString, runtimeFolder);
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QVERIFY2(!strace.isEmpty(), "strace is missing; scripts/setup.sh installs it");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString current = folder.filePath(QStringLiteral("current"));
+    const QString home = folder.filePath(QStringLiteral("home"));
+    const QString trace = folder.filePath(QStringLiteral("trace"));
+    QVERIFY(QDir().mkpath(current));
+    QVERIFY(QDir().mkpath(home));
+
+    QStringList environment { QStringLiteral("HOME=") + home, QStringLiteral("PATH=/usr/bin:/bin"),
+        QStringLiteral("LC_ALL=C.UTF-8"),
+        QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY") };
+    if (qEnvironmentVariableIsSet("XAUTHORITY"))
+        environment.append(QStringLiteral("XAUTHORITY=") + qEnvironmentVariable("XAUTHORITY"));
+    if (!runtimeFolder.isEmpty())
+        environment.append(QStringLiteral("XDG_RUNTIME_DIR=") + runtimeFolder);
+    // A sanitizer build: its leak check runs the program under ptrace, which strace has taken.
+    if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+        environment.append(QStringLiteral("ASAN_OPTIONS=%1:detect_leaks=0")
+                               .arg(qEnvironmentVariable("ASAN_OPTIONS")));
+    for (const char *name : { "LSAN_OPTIONS", "UBSAN_OPTIONS" }) {
+        if (qEnvironmentVariableIsSet(name))
+            environment.append(QString::fromLatin1(name) + u'=' + qEnvironmentVariable(name));
+    }
+    const QString run = script(folder,
+        QStringList { QStringLiteral("env"), QStringLiteral("-C"), current, QStringLiteral("-i") }
+            + environment
+            + QStringList { strace, QStringLiteral("-f"), QStringLiteral("-o"), trace, Program });
+    QVERIFY(!run.isEmpty());
+
+    LiveWindow window(run);
+    const QString started = window.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString closed = window.close();
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
+
+    const TraceFindings findings = readTrace(trace, Program);
+    QVERIFY2(findings.programExecuted, "the trace does not show the program started");
+    QCOMPARE(findings.executed.join(QLatin1String(", ")), QString());
+    QCOMPARE(findings.relativePaths.join(QLatin1String(", ")), QString());
+    QCOMPARE(everythingIn(home).join(QLatin1String(", ")), QString());
+    QCOMPARE(everythingIn(current).join(QLatin1String(", ")), QString());
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
