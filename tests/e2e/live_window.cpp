@@ -14,7 +14,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -24,6 +23,7 @@ namespace {
 const char *const TitlePart = "drag and drop";
 constexpr int PollMs = 40;
 constexpr int DragSteps = 4;
+constexpr int KeyDelayMs = 12;
 
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 {
@@ -92,10 +92,7 @@ LiveWindow::LiveWindow(QString program) : m_program(std::move(program)) { }
 
 LiveWindow::~LiveWindow()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(PatienceMs);
-    }
+    stopProgram();
 }
 
 QString LiveWindow::start(QProcess::ProcessChannelMode channels)
@@ -107,11 +104,8 @@ QString LiveWindow::start(QProcess::ProcessChannelMode channels)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(channels);
-    m_process.start(m_program, {});
-    if (!m_process.waitForStarted(PatienceMs))
-        return QStringLiteral("%1 did not start: %2").arg(m_program, m_process.errorString());
+    if (const QString failed = launch(m_program, environment, channels); !failed.isEmpty())
+        return failed;
 
     QString found;
     QProcess search;
@@ -183,6 +177,88 @@ QString LiveWindow::mapped() const
     return {};
 }
 
+QRect LiveWindow::frameArea() const
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return m_clientArea;
+    // The outermost window below the root that holds the program's window.
+    xcb_window_t outer = m_windowId.toUInt();
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(x, xcb_query_tree(x, outer), nullptr);
+        if (!tree)
+            return m_clientArea;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            break;
+        outer = parent;
+    }
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, outer), nullptr);
+    if (!geometry)
+        return m_clientArea;
+    const int border = geometry->border_width;
+    const QRect frame(
+        geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    std::free(geometry);
+    return frame;
+}
+
+QString LiveWindow::moveTo(QPoint topLeft)
+{
+    xcb_connection_t *x = connection();
+    if (!x)
+        return QStringLiteral("this process does not run on the X display (QT_QPA_PLATFORM=xcb)");
+    if (const QString lost = locate(); !lost.isEmpty())
+        return lost;
+    // A window manager reads the place that a window asks for as its client area's or its
+    // frame's, as the window's hints say; the request is corrected by what is left over.
+    QPoint request = topLeft;
+    const QDeadlineTimer deadline(PatienceMs);
+    while (m_clientArea.topLeft() != topLeft) {
+        if (deadline.hasExpired()) {
+            return QStringLiteral("the window went to (%1, %2), not to (%3, %4)")
+                .arg(m_clientArea.x())
+                .arg(m_clientArea.y())
+                .arg(topLeft.x())
+                .arg(topLeft.y());
+        }
+        const QRect before = m_clientArea;
+        const quint32 place[] = { quint32(request.x()), quint32(request.y()) };
+        xcb_configure_window(
+            x, m_windowId.toUInt(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        xcb_flush(x);
+        const QDeadlineTimer moved(PatienceMs / 5);
+        do {
+            QThread::msleep(PollMs);
+            if (const QString lost = locate(); !lost.isEmpty())
+                return lost;
+        } while (m_clientArea == before && !moved.hasExpired());
+        request += topLeft - m_clientArea.topLeft();
+    }
+    return mapped();
+}
+
+QString LiveWindow::bringOnScreen(QString *moved)
+{
+    if (moved)
+        moved->clear();
+    if (const QString lost = locate(); !lost.isEmpty())
+        return lost;
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = frameArea();
+    if (screenArea.contains(frame))
+        return {};
+    if (moved)
+        *moved = QStringLiteral("(%1, %2)").arg(frame.x()).arg(frame.y());
+    // The frame goes to the middle of the screen.
+    QRect target = frame;
+    target.moveCenter(screenArea.center());
+    return moveTo(m_clientArea.topLeft() + (target.topLeft() - frame.topLeft()));
+}
+
 QString LiveWindow::close()
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -204,16 +280,7 @@ QString LiveWindow::close()
         x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
     xcb_flush(x);
 
-    if (!m_process.waitForFinished(PatienceMs))
-        return QStringLiteral("the program was still running %1 ms after its window was closed")
-            .arg(PatienceMs);
-    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
-        return QStringLiteral("the program ended with %1 status %2 after its window was closed")
-            .arg(m_process.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit")
-                                                                : QStringLiteral("crash"))
-            .arg(m_process.exitCode());
-    }
-    return {};
+    return waitForEnd();
 }
 
 QString LiveWindow::ping() const
@@ -274,6 +341,17 @@ QString LiveWindow::title() const
     return name.trimmed();
 }
 
+QImage LiveWindow::grabScreen() const
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+QRect LiveWindow::screenGeometry() const
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
 QImage LiveWindow::grab() const
 {
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
@@ -281,45 +359,7 @@ QImage LiveWindow::grab() const
     return shot.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QString LiveWindow::waitUntil(
-    const std::function<QString(const QImage &)> &check, QImage *last, int timeoutMs) const
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QString wrong;
-    QImage image;
-    for (;;) {
-        image = grab();
-        wrong = check(image);
-        if (wrong.isEmpty() || deadline.hasExpired())
-            break;
-        QThread::msleep(PollMs);
-    }
-    if (last)
-        *last = image;
-    return wrong;
-}
-
-QString LiveWindow::waitUntilSteady(QImage *last) const
-{
-    QImage previous;
-    return waitUntil(
-        [&previous](const QImage &image) {
-            const QRgb first = image.pixel(0, 0);
-            bool uniform = true;
-            for (int y = 0; y < image.height() && uniform; ++y) {
-                for (int x = 0; x < image.width() && uniform; ++x)
-                    uniform = image.pixel(x, y) == first;
-            }
-            const bool same = image == previous;
-            previous = image;
-            if (uniform)
-                return QStringLiteral("the window's area is still one colour");
-            return same ? QString() : QStringLiteral("the window is still changing");
-        },
-        last);
-}
-
-QString LiveWindow::press(QPoint from, QPoint to) const
+QString LiveWindow::press(QPoint from, QPoint to)
 {
     QStringList args = QStringList { QStringLiteral("mousemove") } + screen(from);
     args << QStringLiteral("mousedown") << QStringLiteral("1");
@@ -328,24 +368,48 @@ QString LiveWindow::press(QPoint from, QPoint to) const
     return xdotool(args);
 }
 
-QString LiveWindow::release() const
+QString LiveWindow::release()
 {
     return xdotool({ QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("mousemove"),
         QStringLiteral("0"), QStringLiteral("0") });
 }
 
-QString LiveWindow::drag(QPoint from, QPoint to) const
-{
-    if (const QString pressed = press(from, to); !pressed.isEmpty())
-        return pressed;
-    return release();
-}
-
-QString LiveWindow::click(QPoint at) const
+QString LiveWindow::click(QPoint at)
 {
     return xdotool(QStringList { QStringLiteral("mousemove") } + screen(at)
         + QStringList { QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
             QStringLiteral("0"), QStringLiteral("0") });
+}
+
+QString LiveWindow::pointTo(QPoint at)
+{
+    return xdotool(QStringList { QStringLiteral("mousemove") } + screen(at));
+}
+
+QString LiveWindow::buttonDown(int button, QPoint at)
+{
+    return xdotool(QStringList { QStringLiteral("mousemove") } + screen(at)
+        + QStringList { QStringLiteral("mousedown"), QString::number(button) });
+}
+
+QString LiveWindow::buttonUp(int button, QPoint at)
+{
+    return xdotool(QStringList { QStringLiteral("mousemove") } + screen(at)
+        + QStringList { QStringLiteral("mouseup"), QString::number(button) });
+}
+
+QString LiveWindow::keys(const QStringList &names)
+{
+    if (!m_focusGiven) {
+        if (const QString failed =
+                xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_windowId });
+            !failed.isEmpty())
+            return failed;
+        m_focusGiven = true;
+    }
+    return xdotool(QStringList { QStringLiteral("key"), QStringLiteral("--delay"),
+                       QString::number(KeyDelayMs) }
+        + names);
 }
 
 QString LiveWindow::parkPointer()
@@ -443,33 +507,3 @@ QStringList LiveWindow::screen(QPoint point) const
     const QPoint onScreen = m_clientArea.topLeft() + point;
     return { QString::number(onScreen.x()), QString::number(onScreen.y()) };
 }
-
-#ifdef MOZARO_SCREENSHOT_TOOL
-
-// mozaro_screenshot PROGRAM OUTPUT.png: the same window, shown in the display this runs in and
-// saved as soon as its first frame is steady.
-int main(int argc, char *argv[])
-{
-    QGuiApplication app(argc, argv);
-    const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: mozaro_screenshot PROGRAM OUTPUT.png\n");
-        return 2;
-    }
-    LiveWindow window(args.at(1));
-    QString failed = window.start();
-    QImage image;
-    if (failed.isEmpty())
-        failed = window.waitUntilSteady(&image);
-    if (failed.isEmpty() && !image.save(args.at(2), "PNG"))
-        failed = QStringLiteral("cannot write %1").arg(args.at(2));
-    if (failed.isEmpty())
-        failed = window.close();
-    if (!failed.isEmpty()) {
-        std::fprintf(stderr, "mozaro_screenshot: %s\n", qUtf8Printable(failed));
-        return 1;
-    }
-    return 0;
-}
-
-#endif

@@ -3,6 +3,8 @@
 #ifndef MOZARO_LIVE_WINDOW_H
 #define MOZARO_LIVE_WINDOW_H
 
+#include "tests/e2e/program_window.h"
+
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -11,64 +13,56 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // The window of the real, built program on the X display this process runs on. The program is
-// driven with the pointer events that xdotool makes through the X server, as a player's mouse
-// would, and it is read back from the screen. Points and rectangles are in the window's client
-// area unless they say otherwise. Every operation that can fail gives the reason, or an empty
-// text when it succeeded.
-class LiveWindow
+// driven with the pointer and key events that xdotool makes through the X server, as a player's
+// mouse and keyboard would, and it is read back from the screen.
+class LiveWindow : public ProgramWindow
 {
 public:
-    // How long one condition is waited for, in milliseconds.
-    static constexpr int PatienceMs = 5000;
-
     explicit LiveWindow(QString program);
-    ~LiveWindow();
+    ~LiveWindow() override;
 
     // Runs the program in this display, without any platform forced by the environment, and
-    // waits until its window is mapped. The program writes to this process's standard output
-    // and error, or keeps what channels says to process() for reading.
-    QString start(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    // waits until its window is mapped.
+    QString start(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) override;
     // Reads where the window's client area is on the screen now. Under a window manager the
     // window is a child of its frame, and the frame may place it after it was mapped.
-    QString locate();
+    QString locate() override;
     // Empty while the window exists and is viewable, otherwise what it is.
     QString mapped() const;
+    // Moves the window, as its window manager would, so that its client area's top left
+    // corner stands at a point of the screen, and waits until it stands there.
+    QString moveTo(QPoint topLeft);
+    // Brings the window back onto the screen when its frame lies partly or wholly off it, as a
+    // move by the player may leave it, and waits until it stands there: outside the screen
+    // the X server keeps no pixels of it, so it can be read only on the screen. Gives where it
+    // was moved from in moved, or an empty text when it was on the screen already.
+    QString bringOnScreen(QString *moved = nullptr);
     // Pings the window as a window manager does (_NET_WM_PING) and waits for the answer: then
     // the program has read every event that the X server gave it before, and its event loop
     // runs.
     QString ping() const;
-    // Asks the window to close as a window manager does when its close box is clicked, and
-    // waits until the program has ended.
-    QString close();
+    // Sends the client message that a window manager sends when the close box is clicked.
+    QString close() override;
 
-    QProcess &process() { return m_process; }
     QString windowId() const { return m_windowId; }
-    // The client area in screen coordinates.
-    QRect clientArea() const { return m_clientArea; }
-    // The window's title as the X server holds it.
-    QString title() const;
+    QString title() const override;
+    bool placesItsWindow() const override { return true; }
+    bool isWholeSession() const override { return false; }
 
-    // The client area as it is on the screen now, in QImage::Format_RGB32.
-    QImage grab() const;
-    // Grabs the client area until check finds nothing wrong with it or the patience runs out.
-    // Gives what check found wrong the last time, and leaves that grab in last.
-    QString waitUntil(const std::function<QString(const QImage &)> &check, QImage *last = nullptr,
-        int timeoutMs = PatienceMs) const;
-    // Waits until two grabs in a row are the same and the client area is not one colour, which
-    // it is only before the window's first frame.
-    QString waitUntilSteady(QImage *last = nullptr) const;
+    QImage grabScreen() const override;
+    QRect screenGeometry() const override;
+    QImage grab() const override;
 
-    // Presses the left button at from and moves in a few steps to to, holding it.
-    QString press(QPoint from, QPoint to) const;
-    // Releases the button where the pointer is, then takes the pointer out of the window so
-    // that no tool tip opens over what is checked next.
-    QString release() const;
-    // A whole drag: press, move and release.
-    QString drag(QPoint from, QPoint to) const;
-    QString click(QPoint at) const;
+    QString press(QPoint from, QPoint to) override;
+    QString release() override;
+    QString click(QPoint at) override;
+    QString pointTo(QPoint at) override;
+    QString buttonDown(int button, QPoint at) override;
+    QString buttonUp(int button, QPoint at) override;
+    // Gives the window the keyboard's focus the first time, as a window manager does when it
+    // maps the window; without one the keys would go to the window under the pointer.
+    QString keys(const QStringList &names) override;
     // Puts the pointer in the screen's top left corner, outside the centred window.
     static QString parkPointer();
 
@@ -84,14 +78,17 @@ public:
     // The full path of an installed program, or an empty text.
     static QString installed(const QString &name);
 
+    // The window manager's frame around the window, or the window itself when it has none, in
+    // screen coordinates.
+    QRect frameArea() const;
+
 private:
     // The two xdotool arguments of a point of the client area.
     QStringList screen(QPoint point) const;
 
     QString m_program;
-    QProcess m_process;
     QString m_windowId;
-    QRect m_clientArea;
+    bool m_focusGiven = false;
 };
 
 #endif

@@ -23,6 +23,7 @@
 // "onto its own cell" reads the slot's piece from the screen when it is played.
 
 #include "tests/e2e/live_window.h"
+#include "tests/e2e/screen_checks.h"
 #include "tests/e2e/window_layout.h"
 
 #include <QCoreApplication>
@@ -52,13 +53,8 @@
 
 namespace {
 
+using namespace screenchecks;
 using namespace windowlayout;
-
-// A box that has the keyboard's focus marks it one pixel inside its drawing area; the checks
-// read the drawing area within that ring.
-constexpr int FocusMarkRing = 2;
-// The text panel with its frame and scroll bar.
-constexpr QRect TextPanel(80, 296, 449, 121);
 
 // How far around the client area the pointer goes to reach the window's frame; the title bar
 // is above it.
@@ -82,30 +78,6 @@ constexpr int LogTail = 300;
 
 const char *const Keys[] = { "Tab", "shift+Tab", "space", "Return", "Escape", "Left", "Right", "Up",
     "Down", "a", "c", "x", "q", "ctrl+a", "Menu" };
-
-QRect withinFocusMark(const QRect &area)
-{
-    return area.adjusted(FocusMarkRing, FocusMarkRing, -FocusMarkRing, -FocusMarkRing);
-}
-
-bool allOf(const QImage &image, const QRect &area, QRgb colour)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (image.pixel(x, y) != colour)
-                return false;
-        }
-    }
-    return true;
-}
-
-QString listed(const QList<int> &numbers)
-{
-    QStringList texts;
-    for (int n : numbers)
-        texts << QString::number(n);
-    return texts.join(u' ');
-}
 
 // The random numbers of the monkey: std::mt19937, whose sequence the standard fixes, with the
 // ranges drawn here rather than by the library's distributions, whose results the standard
@@ -143,13 +115,31 @@ private:
 //   drag J DX DY own     tray slot J grabbed DX, DY off its centre, dropped on its piece's cell
 //   drag J DX DY X Y     the same, dropped at X, Y
 //   clear                a click on the clear button
+//   window X Y           the window moved, as the player moves it by its title bar, so that its
+//                        client area's top left corner stands at X, Y of the screen (also
+//                        partly off the screen)
 //   pause MS             the player waits: timing is part of the input
 //   await popup          waits until a menu is open (for scripts that need one)
+//   await off-screen     waits until the window's frame lies partly off the screen
 //   check                every button up, Escape, and the checks of the game
 // Everything after # is a comment.
 struct Action
 {
-    enum class Kind { Move, Down, Up, Click, Double, Wheel, Key, Drag, Clear, Pause, Await, Check };
+    enum class Kind {
+        Move,
+        Down,
+        Up,
+        Click,
+        Double,
+        Wheel,
+        Key,
+        Drag,
+        Clear,
+        Window,
+        Pause,
+        Await,
+        Check
+    };
     Kind kind = Kind::Check;
     QPoint at;
     int button = 1;
@@ -159,6 +149,8 @@ struct Action
     QPoint offset;
     bool ownCell = false;
     int ms = 0;
+    // What an await waits for: "popup" or "off-screen".
+    QString awaited;
 };
 
 QString point(QPoint p)
@@ -189,10 +181,12 @@ QString format(const Action &a)
             + (a.ownCell ? QStringLiteral("own") : point(a.at));
     case Kind::Clear:
         return QStringLiteral("clear");
+    case Kind::Window:
+        return QStringLiteral("window ") + point(a.at);
     case Kind::Pause:
         return QStringLiteral("pause %1").arg(a.ms);
     case Kind::Await:
-        return QStringLiteral("await popup");
+        return QStringLiteral("await ") + a.awaited;
     case Kind::Check:
         return QStringLiteral("check");
     }
@@ -254,6 +248,10 @@ std::optional<Action> parse(const QString &line, QString *error)
         count = a.ownCell ? 5 : 6;
     } else if (verb == QLatin1String("clear")) {
         a.kind = Kind::Clear;
+    } else if (verb == QLatin1String("window")) {
+        a.kind = Kind::Window;
+        a.at = QPoint(number(1), number(2));
+        count = 3;
     } else if (verb == QLatin1String("pause")) {
         a.kind = Kind::Pause;
         a.ms = number(1);
@@ -261,7 +259,8 @@ std::optional<Action> parse(const QString &line, QString *error)
         count = 2;
     } else if (verb == QLatin1String("await")) {
         a.kind = Kind::Await;
-        ok = words.value(1) == QLatin1String("popup");
+        a.awaited = words.value(1);
+        ok = a.awaited == QLatin1String("popup") || a.awaited == QLatin1String("off-screen");
         count = 2;
     } else if (verb == QLatin1String("check")) {
         a.kind = Kind::Check;
@@ -331,7 +330,6 @@ private:
     static constexpr int Unreadable = -2;
 
     QPoint screenPoint(QPoint inClient) const;
-    int pieceShown(const QImage &image, const QRect &area) const;
     // Reads the board; gives what breaks the game's rules on it: a cell that shows neither its
     // own piece nor nothing, a slot that shows neither a piece nor nothing, a piece shown twice
     // or not at all.
@@ -361,7 +359,7 @@ private:
     std::unique_ptr<LiveWindow> m_window;
     QProcess m_windowManager;
     QString m_program;
-    QList<QImage> m_tiles;
+    screenchecks::PieceTiles m_tiles { FocusMarkRing };
     QRgb m_buttonFace = 0;
     QList<int> m_deal;
     QStringList m_log;
@@ -405,13 +403,8 @@ void tst_Monkey::initTestCase()
                                   "monkey needs an X server of its own (xvfb-run)")
                        .arg(running)));
 
-    const QImage picture =
-        QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(picture.size(), PictureSize);
-    for (int n = 0; n < Pieces; ++n)
-        m_tiles << picture.copy((n / Rows) * BoxSize + FocusMarkRing,
-            (n % Rows) * BoxSize + FocusMarkRing, AreaSize - 2 * FocusMarkRing,
-            AreaSize - 2 * FocusMarkRing);
+    const QString pictureWrong = m_tiles.load();
+    QVERIFY2(pictureWrong.isEmpty(), qPrintable(pictureWrong));
 
     // The window manager reads only the test's configuration, nothing of this machine's.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -521,6 +514,15 @@ void tst_Monkey::scripted_data()
                QStringLiteral("drag 20 0 0 %1   # the text panel").arg(point(TextPanel.center())),
                QStringLiteral("check"),
            };
+
+    // The player moves the window partly off the screen's left edge and plays on; the checks
+    // read the window only once it is back.
+    QTest::newRow("the window moved partly off the screen") << QStringList {
+        QStringLiteral("window -230 204"),
+        QStringLiteral("await off-screen"),
+        QStringLiteral("drag 4 0 0 own"),
+        QStringLiteral("check"),
+    };
 
     // A middle click on the desktop opens the window manager's menu; a middle press in the
     // window closes it, and the window manager keeps that press, so the program sees the button
@@ -680,14 +682,11 @@ QString tst_Monkey::failureReport(int batch, const QString &problems, const QStr
 
 QPoint tst_Monkey::screenPoint(QPoint inClient) const
 {
-    return m_window->clientArea().topLeft() + inClient;
-}
-
-int tst_Monkey::pieceShown(const QImage &image, const QRect &area) const
-{
-    const QImage shown = image.copy(area);
-    const auto found = std::find(m_tiles.cbegin(), m_tiles.cend(), shown);
-    return found == m_tiles.cend() ? -1 : static_cast<int>(found - m_tiles.cbegin());
+    // The pointer stops at the screen's edges, as a mouse does.
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    const QPoint p = m_window->clientArea().topLeft() + inClient;
+    return { std::clamp(p.x(), screenArea.left(), screenArea.right()),
+        std::clamp(p.y(), screenArea.top(), screenArea.bottom()) };
 }
 
 QString tst_Monkey::readBoard(const QImage &image, Board *board) const
@@ -697,8 +696,8 @@ QString tst_Monkey::readBoard(const QImage &image, Board *board) const
     QList<bool> filled(Pieces, false);
     QList<int> slotOf(Pieces, -1);
     for (int j = 0; j < Pieces; ++j) {
-        const QRect area = withinFocusMark(drawingArea(traySlot(j)));
-        const int n = pieceShown(image, area);
+        const QRect area = drawingArea(traySlot(j));
+        const int n = m_tiles.pieceIn(image, area);
         if (n >= 0) {
             slotPiece[j] = n;
             if (slotOf[n] >= 0)
@@ -707,7 +706,7 @@ QString tst_Monkey::readBoard(const QImage &image, Board *board) const
                              .arg(slotOf[n])
                              .arg(j);
             slotOf[n] = j;
-        } else if (allOf(image, area, FormBackground)) {
+        } else if (allOf(image, m_tiles.covered(area), FormBackground).isEmpty()) {
             slotPiece[j] = Bare;
         } else {
             wrong << QStringLiteral("tray slot %1 shows neither a piece nor an empty place (is "
@@ -716,8 +715,8 @@ QString tst_Monkey::readBoard(const QImage &image, Board *board) const
         }
     }
     for (int i = 0; i < Pieces; ++i) {
-        const QRect area = withinFocusMark(drawingArea(cell(i)));
-        const int n = pieceShown(image, area);
+        const QRect area = drawingArea(cell(i));
+        const int n = m_tiles.pieceIn(image, area);
         if (n == i) {
             filled[i] = true;
             if (slotOf[i] >= 0)
@@ -726,7 +725,7 @@ QString tst_Monkey::readBoard(const QImage &image, Board *board) const
                              .arg(slotOf[i]);
         } else if (n >= 0) {
             wrong << QStringLiteral("cell %1 holds the foreign piece %2").arg(i).arg(n);
-        } else if (!allOf(image, area, m_buttonFace)) {
+        } else if (!allOf(image, m_tiles.covered(area), m_buttonFace).isEmpty()) {
             wrong << QStringLiteral("cell %1 is neither empty nor shows its piece").arg(i);
         }
     }
@@ -810,6 +809,14 @@ Action tst_Monkey::randomAction(Dice &dice) const
             a.at = randomPoint(dice);
     } else if (what < 91) {
         a.kind = Kind::Clear;
+    } else if (what < 92) {
+        // Anywhere from wholly on the screen to mostly off it.
+        const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+        a.kind = Kind::Window;
+        a.at = QPoint(dice.in(screenArea.left() - ClientSize.width() / 2,
+                          screenArea.right() - ClientSize.width() / 2),
+            dice.in(screenArea.top() - ClientSize.height() / 2,
+                screenArea.bottom() - ClientSize.height() / 2));
     } else {
         a.kind = Kind::Pause;
         a.ms = dice.in(0, MaxPauseMs);
@@ -849,8 +856,7 @@ QString tst_Monkey::perform(const Action &a, QString *note)
         if (a.ownCell) {
             // The cell of the piece the slot shows now; a slot that shows none goes to the
             // cell of its own number.
-            const int piece =
-                pieceShown(m_window->grab(), withinFocusMark(drawingArea(traySlot(a.slot))));
+            const int piece = m_tiles.pieceIn(m_window->grab(), drawingArea(traySlot(a.slot)));
             to = cell(piece >= 0 ? piece : a.slot).center();
             *note = piece >= 0
                 ? QStringLiteral("piece %1 onto cell %1").arg(piece)
@@ -865,14 +871,22 @@ QString tst_Monkey::perform(const Action &a, QString *note)
     case Kind::Clear:
         return LiveWindow::xdotool(at(ClearButton.center())
             + QStringList { QStringLiteral("click"), QStringLiteral("1") });
+    case Kind::Window:
+        return m_window->moveTo(a.at);
     case Kind::Pause:
         QThread::msleep(static_cast<unsigned long>(a.ms));
         return {};
     case Kind::Await: {
+        const bool popup = a.awaited == QLatin1String("popup");
+        const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
         const QDeadlineTimer deadline(LiveWindow::PatienceMs);
-        while (LiveWindow::popups().isEmpty()) {
-            if (deadline.hasExpired())
-                return QStringLiteral("no menu opened within %1 ms").arg(LiveWindow::PatienceMs);
+        while (
+            popup ? LiveWindow::popups().isEmpty() : screenArea.contains(m_window->frameArea())) {
+            if (deadline.hasExpired()) {
+                return (popup ? QStringLiteral("no menu opened within %1 ms")
+                              : QStringLiteral("the window stayed on the screen for %1 ms"))
+                    .arg(LiveWindow::PatienceMs);
+            }
             QThread::msleep(PollMs);
         }
         return {};
@@ -896,6 +910,14 @@ QString tst_Monkey::check(int batch)
         return open;
     if (const QString dead = checkAlive(); !dead.isEmpty())
         return QStringLiteral("(a) ") + dead;
+    // The player may have left the window partly off the screen, where the X
+    // server keeps none of its pixels; it comes back before anything is read.
+    QString movedFrom;
+    if (const QString off = m_window->bringOnScreen(&movedFrom); !off.isEmpty())
+        return QStringLiteral("(a) ") + off;
+    if (!movedFrom.isEmpty())
+        log(QStringLiteral("# the window's frame stood at %1, partly off the screen; moved back")
+                .arg(movedFrom));
     // The program has read all the input (it answered the ping); what it paints for it is on
     // the screen once two grabs in a row are the same. A blinking text cursor only delays that.
     m_window->waitUntilSteady();
@@ -977,7 +999,7 @@ QString tst_Monkey::checkAlive() const
     const QRect before = m_window->clientArea();
     if (const QString lost = m_window->locate(); !lost.isEmpty())
         return lost;
-    // A drag on the title bar moves the window, as a player may; its size stays as designed.
+    // The player may move the window; its size stays as designed.
     if (m_window->clientArea().size() != before.size()) {
         return QStringLiteral("the window's client area went from %1 × %2 to %3 × %4")
             .arg(before.width())
@@ -1047,9 +1069,9 @@ QString tst_Monkey::checkCorrectDrop(int batch)
         return failed;
     const QString refused = m_window->waitUntil([&](const QImage &image) {
         QStringList wrong;
-        if (pieceShown(image, withinFocusMark(drawingArea(cell(piece)))) != piece)
+        if (!m_tiles.shows(image, drawingArea(cell(piece)), piece))
             wrong << QStringLiteral("cell %1 does not show it").arg(piece);
-        if (!allOf(image, withinFocusMark(drawingArea(traySlot(slot))), FormBackground))
+        if (!allOf(image, m_tiles.covered(drawingArea(traySlot(slot))), FormBackground).isEmpty())
             wrong << QStringLiteral("the slot has not emptied");
         return wrong.join(QStringLiteral(", "));
     });
@@ -1102,7 +1124,7 @@ QString tst_Monkey::checkClearDeals()
                 .arg(empty)
                 .arg(shown);
         }
-        if (!allOf(image, TextArea, PanelPaper))
+        if (!allOf(image, TextArea, PanelPaper).isEmpty())
             return QStringLiteral("the text panel is not blank");
         deal = board.slotPiece;
         return QString();

@@ -23,8 +23,13 @@ inline constexpr QPoint BoardTopLeft(152, 32);
 inline constexpr int TrayTop = 32;
 inline constexpr int TrayColumnLeft[Pieces / Rows] = { 0, 48, 96, 464, 512, 560 };
 inline constexpr QRect ClearButton(504, 0, 65, 25);
-// The text panel inside its two-pixel frame and left of its 16-pixel scroll bar.
+// The text panel with its frame and scroll bar, and inside its two-pixel frame and left of its
+// 16-pixel scroll bar.
+inline constexpr QRect TextPanel(80, 296, 449, 121);
 inline constexpr QRect TextArea(82, 298, 429, 117);
+// A box that has the keyboard's focus marks it one pixel inside its drawing area; the tests read
+// the drawing area within that ring wherever the focus may be on the box.
+inline constexpr int FocusMarkRing = 2;
 inline constexpr QRgb FormBackground = qRgb(192, 192, 255);
 inline constexpr QRgb PanelPaper = qRgb(255, 255, 255);
 

@@ -13,13 +13,14 @@ for tool in openbox xprop xdotool wmctrl; do
 done
 fail() { echo "window_manager: $*" >&2; exit 1; }
 
-# Polls a command until it succeeds, for at most five seconds.
+# Polls a command until it succeeds, for at most 30 seconds: far longer than anything here takes
+# on a machine under load.
 until_true() {
-    for _ in $(seq 50); do
-        if "$@"; then return 0; fi
+    local deadline=$((SECONDS + 30))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 openbox --config-file /dev/null >/dev/null 2>&1 &
@@ -50,10 +51,17 @@ case "$allowed" in
 esac
 
 geometry() { xdotool getwindowgeometry "$window" | tr -d '\n'; }
+above() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+below_again() { ! above; }
 before=$(geometry)
 for state in fullscreen maximized_vert,maximized_horz; do
     wmctrl -i -r "$window" -b add,"$state"
-    sleep 0.5
+    # openbox handles a window's requests in order: once it has put the window above the others,
+    # which changes nothing of its place or size, it has answered the request before.
+    wmctrl -i -r "$window" -b add,above
+    until_true above || fail "openbox did not answer the request to put the window above"
+    wmctrl -i -r "$window" -b remove,above
+    until_true below_again || fail "openbox did not take the window from above"
     state_now=$(xprop -id "$window" _NET_WM_STATE)
     case "$state_now" in
         *FULLSCREEN* | *MAXIMIZED*) fail "asked for $state, the window is now: $state_now" ;;

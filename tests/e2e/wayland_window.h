@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#ifndef MOZARO_WAYLAND_WINDOW_H
+#define MOZARO_WAYLAND_WINDOW_H
+
+#include "tests/e2e/program_window.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// The window of the real, built program on Qt's native Wayland platform, in the sway session
+// that this process runs in (WAYLAND_DISPLAY and SWAYSOCK, as sway_session.sh sets them). The
+// program is driven by the test's own input client (mozaro_wayland_input), whose virtual
+// pointer and keyboard the compositor takes for a player's; the screen is read with grim, through
+// the compositor's screen copy, and the window's place, title and application id with swaymsg,
+// from sway's tree of windows.
+class WaylandWindow : public ProgramWindow
+{
+public:
+    WaylandWindow(QString program, QString inputClient);
+    ~WaylandWindow() override;
+
+    // Starts the input client, then the program with QT_QPA_PLATFORM=wayland, and waits until
+    // sway shows a window of the program's process.
+    QString start(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) override;
+    // Closes the window as sway's kill command does, which a close box also sends.
+    QString close() override;
+    QString locate() override;
+
+    QString title() const override;
+    std::optional<QString> applicationId() const override;
+    bool placesItsWindow() const override { return false; }
+    bool isWholeSession() const override { return true; }
+
+    QImage grabScreen() const override;
+    QRect screenGeometry() const override { return m_screen; }
+    QImage grab() const override;
+
+    QString press(QPoint from, QPoint to) override;
+    QString release() override;
+    QString click(QPoint at) override;
+    QString pointTo(QPoint at) override;
+    QString buttonDown(int button, QPoint at) override;
+    QString buttonUp(int button, QPoint at) override;
+    QString keys(const QStringList &names) override;
+
+private:
+    // Sends the input client its commands one by one, each answered once the compositor has
+    // handled it.
+    QString send(const QStringList &commands);
+    // The input client's command that moves the pointer to a point of the client area, which
+    // stops at the screen's edges as a mouse does.
+    QString move(QPoint at) const;
+    // Reads the program's window from sway's tree into view.
+    QString findView(QJsonObject *view) const;
+    // Runs swaymsg with args; its standard output goes to output.
+    static QString swaymsg(const QStringList &args, QByteArray *output);
+    // Runs grim with args; the image it writes to its standard output goes to image.
+    QString grim(const QStringList &args, QImage *image) const;
+
+    QString m_program;
+    QString m_inputClient;
+    QProcess m_input;
+    QRect m_screen;
+    qint64 m_viewId = -1;
+};
+
+#endif
