@@ -3,17 +3,17 @@
 
 # Installs the build into a fresh prefix and checks what a desktop will find there: exactly the
 # expected files with the right modes, icons of the sizes their folders promise, a launcher whose
-# Exec and Icon name installed files, metadata that finds its launcher, and a manual page that
-# decompresses to the page the build made.
+# Exec names the installed program by its full path under this install's prefix (not the build's)
+# and whose Icon names the installed icons, metadata that finds its launcher, and the manual page
+# the build made.
 #   cmake -DBUILD_DIR=<build> -DCONFIG=<config> -DROOT=<scratch folder> -DAPP_ID=<id>
-#         -DMANPAGE=<the built manual page>
+#         -DGAMESDIR=<dir> -DMANPAGE=<the built manual page>
 #         -P check_install.cmake
 # The prefix is <scratch folder>/usr, so that appstream can read the folder as a system's root.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 
 mozaro_require(appstreamcli appstreamcli appstream)
-mozaro_require(gzip gzip gzip)
 mozaro_require(readelf readelf binutils)
 
 set(PREFIX "${ROOT}/usr")
@@ -32,7 +32,7 @@ foreach(path IN LISTS installed)
     file(READ "${PREFIX}/${path}" head HEX LIMIT 4)
     execute_process(COMMAND stat -c %a "${PREFIX}/${path}" OUTPUT_VARIABLE mode
         OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(path MATCHES "^bin/")
+    if(path MATCHES "^${GAMESDIR}/")
         set(expected_mode 755)
         if(NOT head STREQUAL "7f454c46")
             mozaro_fail("${path} is not an ELF executable")
@@ -46,8 +46,8 @@ foreach(path IN LISTS installed)
 endforeach()
 
 # The installed program looks up its libraries where the system keeps them, not beside itself.
-if(EXISTS "${PREFIX}/bin/mozaro")
-    execute_process(COMMAND ${readelf} -d "${PREFIX}/bin/mozaro" OUTPUT_VARIABLE dynamic)
+if(EXISTS "${PREFIX}/${GAMESDIR}/mozaro")
+    execute_process(COMMAND ${readelf} -d "${PREFIX}/${GAMESDIR}/mozaro" OUTPUT_VARIABLE dynamic)
     if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
         mozaro_fail("the installed program carries a library search path: ${CMAKE_MATCH_0}")
     endif()
@@ -89,8 +89,13 @@ if(EXISTS "${launcher}")
     file(STRINGS "${launcher}" icon REGEX "^Icon=")
     string(REGEX REPLACE "^Exec=" "" exec "${exec}")
     string(REGEX REPLACE "^Icon=" "" icon "${icon}")
-    if(NOT EXISTS "${PREFIX}/bin/${exec}")
-        mozaro_fail("the launcher's Exec=${exec} is not an installed program")
+    if(NOT exec STREQUAL "${PREFIX}/${GAMESDIR}/mozaro")
+        mozaro_fail("the launcher's Exec=${exec} is not the installed program, "
+                    "${PREFIX}/${GAMESDIR}/mozaro")
+    endif()
+    file(STRINGS "${launcher}" try_exec REGEX "^TryExec=")
+    if(NOT try_exec STREQUAL "TryExec=${exec}")
+        mozaro_fail("the launcher's ${try_exec} does not name the program it starts, ${exec}")
     endif()
     foreach(path IN LISTS MOZARO_EXPECTED_FILES)
         if(path MATCHES "^share/icons/hicolor/[^/]+/apps/([^/]+)\\.(png|svg)$"
@@ -110,20 +115,20 @@ if(EXISTS "${metainfo}")
         mozaro_fail("the metadata's launchable '${CMAKE_MATCH_1}' is not an installed launcher")
     endif()
     string(REGEX MATCH "<binary>([^<]*)</binary>" _ "${xml}")
-    if(NOT EXISTS "${PREFIX}/bin/${CMAKE_MATCH_1}")
+    if(NOT EXISTS "${PREFIX}/${GAMESDIR}/${CMAKE_MATCH_1}")
         mozaro_fail("the metadata's binary '${CMAKE_MATCH_1}' is not an installed program")
     endif()
 endif()
 mozaro_run("appstream's check of the installed tree" SILENT_ERRORS OUTPUT tree
     COMMAND ${appstreamcli} validate-tree ${MOZARO_APPSTREAM_STRICT} "${ROOT}")
 
-# The compressed manual page holds the page as written.
-set(page "${PREFIX}/share/man/man6/mozaro.6.gz")
+# The installed manual page is the page as the build made it.
+set(page "${PREFIX}/share/man/man6/mozaro.6")
 if(EXISTS "${page}")
-    execute_process(COMMAND ${gzip} -dc "${page}" OUTPUT_VARIABLE unpacked RESULT_VARIABLE status)
+    file(READ "${page}" installed_page)
     file(READ "${MANPAGE}" written)
-    if(NOT status STREQUAL "0" OR NOT unpacked STREQUAL written)
-        mozaro_fail("${page} does not decompress to the manual page the build made")
+    if(NOT installed_page STREQUAL written)
+        mozaro_fail("${page} is not the manual page the build made")
     endif()
 endif()
 

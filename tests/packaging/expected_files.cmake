@@ -3,8 +3,9 @@
 
 # Every file that an install lays out, relative to the prefix, and nothing else. The install
 # check and the Debian package check both hold their results against this list.
+# The program goes into GAMESDIR, the build's MOZARO_INSTALL_GAMESDIR (games by default).
 set(MOZARO_EXPECTED_FILES
-    bin/mozaro
+    ${GAMESDIR}/mozaro
     share/applications/${MOZARO_APP_ID}.desktop
     share/doc/mozaro/copyright
     share/icons/hicolor/16x16/apps/${MOZARO_APP_ID}.png
@@ -13,7 +14,7 @@ set(MOZARO_EXPECTED_FILES
     share/icons/hicolor/64x64/apps/${MOZARO_APP_ID}.png
     share/icons/hicolor/128x128/apps/${MOZARO_APP_ID}.png
     share/icons/hicolor/scalable/apps/${MOZARO_APP_ID}.svg
-    share/man/man6/mozaro.6.gz
+    share/man/man6/mozaro.6
     share/metainfo/${MOZARO_APP_ID}.metainfo.xml
 )
 # The licence of the font the program carries, when it carries one.
