@@ -13,8 +13,11 @@
 // program stands idle in its event loop from the frame to the end, which costs no instructions
 // beyond the few of waking up for the signal (run.sh measures that with a longer settling time).
 //
-//   mozaro_first_frame [--colour R,G,B] [--poll-us N] [--settle-ms N] [--timeout-ms N]
+//   mozaro_first_frame [--colour R,G,B] [--settle-ms N] [--timeout-ms N] [--frame FILE]
 //                      [--] PROGRAM [ARGUMENT...]
+//
+// With --frame it also writes the first frame, the whole window as the server showed it then,
+// into FILE as a binary PPM image, so that two programs' frames can be compared pixel by pixel.
 //
 // It prints one line,
 // "first_frame_ms <ms> peak_kib <KiB> rss_anon_kib <KiB> rss_file_kib <KiB> pid <pid>"
@@ -22,77 +25,43 @@
 // libraries' code, at the end of the settling time, and the process id), and ends with status 0
 // once the program has ended; on a timeout, an early end of the program or a lost display it says
 // why and ends with 1.
-#include "x_session.h"
+#include "bench/tool_options.h"
+#include "bench/x_session.h"
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <sys/wait.h>
-
-namespace {
-
-struct Options
-{
-    bench::Colour colour;
-    long pollMicroseconds = 1000;
-    long settleMilliseconds = 300;
-    long timeoutMilliseconds = 20000;
-    char **program = nullptr;
-};
-
-[[noreturn]] void fail(const char *message)
-{
-    bench::fail("mozaro_first_frame", message);
-}
-
-Options parse(int argc, char *argv[])
-{
-    Options options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--") {
-            ++i;
-            break;
-        }
-        if (argument == "--colour" && hasValue) {
-            if (std::sscanf(argv[++i], "%u,%u,%u", &options.colour.red, &options.colour.green,
-                    &options.colour.blue)
-                != 3)
-                fail("--colour takes R,G,B");
-        } else if (argument == "--poll-us" && hasValue) {
-            options.pollMicroseconds = std::atol(argv[++i]);
-        } else if (argument == "--settle-ms" && hasValue) {
-            options.settleMilliseconds = std::atol(argv[++i]);
-        } else if (argument == "--timeout-ms" && hasValue) {
-            options.timeoutMilliseconds = std::atol(argv[++i]);
-        } else if (argument.rfind("--", 0) == 0) {
-            fail("unknown option; see the comment at the top of first_frame.cpp");
-        } else {
-            break;
-        }
-    }
-    if (i >= argc)
-        fail("no program to start");
-    options.program = argv + i;
-    return options;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
-    const Options options = parse(argc, argv);
+    const bench::ToolOptions options(argc, argv, "mozaro_first_frame",
+        "Times a program from exec to its window's first frame on the X server.",
+        {
+            { "colour", "R,G,B", "192,192,255", "the colour of the window's corners" },
+            { "timeout-ms", "N", "20000", "how long the frame may take" },
+            { "frame", "FILE", "", "where to write the first frame (binary PPM)" },
+        },
+        "300");
+    bench::Colour colour;
+    if (std::sscanf(qPrintable(options.text("colour")), "%u,%u,%u", &colour.red, &colour.green,
+            &colour.blue)
+        != 3)
+        options.fail(QStringLiteral("--colour takes R,G,B"));
+    // The window is looked at every millisecond.
+    const long poll = 1000;
+    const long settle = options.settleMilliseconds();
+    const long timeout = options.number("timeout-ms");
+
     bench::XSession session;
-    const pid_t pid = session.start(options.program);
-    const bench::FirstFrame frame = session.waitForFirstFrame(
-        options.colour, options.pollMicroseconds, options.timeoutMilliseconds, true);
+    const pid_t pid = session.start(options.program());
+    const bench::FirstFrame frame = session.waitForFirstFrame(colour, poll, timeout, true);
+    if (!options.text("frame").isEmpty()
+        && !session.writeFrame(frame, qPrintable(options.text("frame"))))
+        options.fail(QStringLiteral("cannot write the frame into ") + options.text("frame"));
 
     // The peak resident memory of the whole run: start-up, the first frame and what follows it
     // while the window stands idle.
-    bench::sleepMicroseconds(options.settleMilliseconds * 1000);
+    bench::sleepMicroseconds(settle * 1000);
     const long peak = bench::statusKib(pid, "VmHWM");
     const long anonymous = bench::statusKib(pid, "RssAnon");
     const long mapped = bench::statusKib(pid, "RssFile");

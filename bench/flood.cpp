@@ -24,7 +24,9 @@
 //
 // The program's process is the one named by its window's _NET_WM_PID, so that a wrapper such
 // as heaptrack may start it. The places of the controls are the game's design, in pixels.
-#include "x_session.h"
+#include "bench/game_layout.h"
+#include "bench/tool_options.h"
+#include "bench/x_session.h"
 
 #include <xcb/xcbext.h>
 
@@ -44,68 +46,14 @@ namespace {
 
 const char *const Tool = "mozaro_flood";
 
-// The game's controls in window pixels (twips / 15).
-constexpr int ClearButtonX = 504 + 65 / 2;
-constexpr int ClearButtonY = 25 / 2;
-constexpr int TrayColumnLeft[6] = { 0, 48, 96, 464, 512, 560 };
-constexpr int TrayRowTop[5] = { 32, 80, 128, 176, 224 };
-constexpr int BoardLeft = 152;
-constexpr int BoardTop = 32;
-constexpr int PieceSize = 50;
-constexpr int Pieces = 30;
+using namespace bench::layout;
 
-struct Options
-{
-    long rounds = 10000;
-    bool paced = false;
-    long intervalMicroseconds = 0;
-    bool resetByClick = false;
-    long settleMilliseconds = 1000;
-    long limitMilliseconds = 600000;
-    char **program = nullptr;
-};
+constexpr int ClearButtonX = ClearButtonLeft + ClearButtonWidth / 2;
+constexpr int ClearButtonY = ClearButtonHeight / 2;
 
 [[noreturn]] void fail(const std::string &message)
 {
     bench::fail(Tool, message);
-}
-
-Options parse(int argc, char *argv[])
-{
-    Options options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--") {
-            ++i;
-            break;
-        }
-        if (argument == "--rounds" && hasValue) {
-            options.rounds = std::atol(argv[++i]);
-        } else if (argument == "--paced") {
-            options.paced = true;
-        } else if (argument == "--interval-us" && hasValue) {
-            options.intervalMicroseconds = std::atol(argv[++i]);
-        } else if (argument == "--reset" && hasValue) {
-            const std::string how = argv[++i];
-            if (how != "space" && how != "click")
-                fail("--reset takes space or click");
-            options.resetByClick = how == "click";
-        } else if (argument == "--settle-ms" && hasValue) {
-            options.settleMilliseconds = std::atol(argv[++i]);
-        } else if (argument == "--limit-ms" && hasValue) {
-            options.limitMilliseconds = std::atol(argv[++i]);
-        } else if (argument.rfind("--", 0) == 0) {
-            fail("unknown option; see the comment at the top of flood.cpp");
-        } else {
-            break;
-        }
-    }
-    if (i >= argc)
-        fail("no program to start");
-    options.program = argv + i;
-    return options;
 }
 
 // XTEST's FakeInput request, as the server reads it.
@@ -273,32 +221,51 @@ private:
 
 int traySlotX(int slot)
 {
-    return TrayColumnLeft[slot / 5] + PieceSize / 2;
+    return traySlotLeft(slot) + PieceSize / 2;
 }
 
 int traySlotY(int slot)
 {
-    return TrayRowTop[slot % 5] + PieceSize / 2;
+    return traySlotTop(slot) + PieceSize / 2;
 }
 
 int cellX(int cell)
 {
-    return BoardLeft + (cell / 5) * PieceSize + PieceSize / 2;
+    return BoardLeft + pieceLeft(cell) + PieceSize / 2;
 }
 
 int cellY(int cell)
 {
-    return BoardTop + (cell % 5) * PieceSize + PieceSize / 2;
+    return BoardTop + pieceTop(cell) + PieceSize / 2;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const Options options = parse(argc, argv);
+    const bench::ToolOptions options(argc, argv, Tool,
+        "Plays rounds of real X input into a program and reads its memory.",
+        {
+            { "rounds", "N", "10000", "rounds of a reset and a drop" },
+            { "paced", nullptr, "", "send each action once the program has handled the last" },
+            { "interval-us", "N", "0", "send a round every N microseconds (0: all at once)" },
+            { "reset", "space|click", "space", "how a round resets the board" },
+            { "limit-ms", "N", "600000", "how long the program may take after the rounds began" },
+        },
+        "1000");
+    const long rounds = options.number("rounds");
+    const bool paced = options.isSet("paced");
+    const long intervalMicroseconds = options.number("interval-us");
+    const long settleMilliseconds = options.settleMilliseconds();
+    const long limitMilliseconds = options.number("limit-ms");
+    if (options.text("reset") != QLatin1String("space")
+        && options.text("reset") != QLatin1String("click"))
+        options.fail(QStringLiteral("--reset takes space or click"));
+    const bool resetByClick = options.text("reset") == QLatin1String("click");
+
     bench::XSession session;
     xcb_connection_t *connection = session.connection();
-    const pid_t child = session.start(options.program);
+    const pid_t child = session.start(options.program());
     const bench::FirstFrame frame = session.waitForFirstFrame({}, 1000, 60000, false);
     pid_t pid = bench::windowPid(connection, frame.window);
     if (pid <= 0)
@@ -311,7 +278,7 @@ int main(int argc, char *argv[])
     FakeInput input(connection, origin->dst_x, origin->dst_y);
     std::free(origin);
 
-    const long quiet = options.paced ? 1000 : 20000;
+    const long quiet = paced ? 1000 : 20000;
     double deadline = bench::nowMilliseconds() + 60000;
     // Sends what an action needs and, paced, waits until the program has handled it.
     const auto act = [&](const auto &send, bool wait) {
@@ -329,7 +296,7 @@ int main(int argc, char *argv[])
         input.button(false);
     };
     const auto reset = [&] {
-        if (options.resetByClick) {
+        if (resetByClick) {
             click();
         } else {
             input.key(true);
@@ -355,15 +322,14 @@ int main(int argc, char *argv[])
     const long startPeak = bench::statusKib(pid, "VmHWM");
 
     const double start = bench::nowMilliseconds();
-    deadline = start + static_cast<double>(options.limitMilliseconds);
+    deadline = start + static_cast<double>(limitMilliseconds);
     const uint64_t mark = program.mark();
-    for (long k = 1; k <= options.rounds; ++k) {
-        act(reset, options.paced);
-        act([&] { drop(k); }, options.paced);
-        if (options.intervalMicroseconds > 0) {
+    for (long k = 1; k <= rounds; ++k) {
+        act(reset, paced);
+        act([&] { drop(k); }, paced);
+        if (intervalMicroseconds > 0) {
             xcb_flush(connection);
-            const double due =
-                start + static_cast<double>(k * options.intervalMicroseconds) / 1000.0;
+            const double due = start + static_cast<double>(k * intervalMicroseconds) / 1000.0;
             const double now = bench::nowMilliseconds();
             if (due > now)
                 bench::sleepMicroseconds(static_cast<long>((due - now) * 1000.0));
@@ -371,10 +337,10 @@ int main(int argc, char *argv[])
     }
     session.sync();
     const double sent = bench::nowMilliseconds();
-    const bool drained = program.waitUntilIdle(options.paced ? 0 : mark, quiet, deadline);
+    const bool drained = program.waitUntilIdle(paced ? 0 : mark, quiet, deadline);
     const double done = bench::nowMilliseconds();
     if (drained)
-        bench::sleepMicroseconds(options.settleMilliseconds * 1000);
+        bench::sleepMicroseconds(settleMilliseconds * 1000);
     const long peak = bench::statusKib(pid, "VmHWM");
     const long resident = bench::statusKib(pid, "VmRSS");
 
@@ -383,10 +349,9 @@ int main(int argc, char *argv[])
     waitpid(child, &status, 0);
     std::printf("mode %s rounds %ld sent_ms %.0f done_ms %.0f drained %s start_peak_kib %ld "
                 "peak_kib %ld rss_kib %ld\n",
-        options.paced                          ? "paced"
-            : options.intervalMicroseconds > 0 ? "steady"
-                                               : "flood",
-        options.rounds, sent - start, done - start, drained ? "yes" : "no", startPeak, peak,
-        resident);
+        paced                          ? "paced"
+            : intervalMicroseconds > 0 ? "steady"
+                                       : "flood",
+        rounds, sent - start, done - start, drained ? "yes" : "no", startPeak, peak, resident);
     return peak < 0 ? 1 : 0;
 }

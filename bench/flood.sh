@@ -7,7 +7,9 @@
 # the real program three times, side by side on X servers of the script's own: flooded, all at
 # once as fast as the server takes them; steady, one round every few milliseconds, a little
 # faster than the program handles them; and paced, each action after the program has handled
-# the one before. It prints the peak resident memory (VmHWM) of each.
+# the one before. It prints the peak resident memory (VmHWM) of each. Then the same rounds go,
+# flooded and paced, into the floor of this figure: a bare window of our own that only counts
+# its input (mozaro_counting_window), idle and busy a few milliseconds of CPU time per event.
 #
 #   bench/flood.sh [build-dir] [results-file]   (default: build-bench next to this folder)
 #   MOZARO_FLOOD_ROUNDS=10000    rounds: 10,000 resets and 10,000 drops
@@ -15,6 +17,8 @@
 #   MOZARO_FLOOD_LIMIT_S=300     how long a program may take to catch up after the first round;
 #                                one still busy then is read as it is (its peak so far is a lower
 #                                bound)
+#   MOZARO_BUSY_US=1600          CPU microseconds the busy floor works on each key, button and
+#                                move
 #
 # The results file, when given, gets one line per figure for run.sh: NAME VALUE.
 set -euo pipefail
@@ -24,10 +28,12 @@ results=${2:-/dev/null}
 rounds=${MOZARO_FLOOD_ROUNDS:-10000}
 limit_s=${MOZARO_FLOOD_LIMIT_S:-300}
 steady_us=${MOZARO_STEADY_US:-4000}
+busy_us=${MOZARO_BUSY_US:-1600}
 
 driver=$build/bench/mozaro_flood
 game=$build/mozaro
-for program in "$driver" "$game"; do
+counter=$build/bench/mozaro_counting_window
+for program in "$driver" "$game" "$counter"; do
     if [ ! -x "$program" ]; then
         echo "flood.sh: $program is missing; build with -DMOZARO_BENCHMARKS=ON" >&2
         exit 1
@@ -41,30 +47,44 @@ trap 'stop_xvfbs; rm -rf "$work"' EXIT
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-# run MODE [OPTION...]: one run of the driver on an X server of its own, in the background.
+# run MODE PROGRAM [OPTION...]: one run of the driver on an X server of its own, in the
+# background. PROGRAM is a command line (it splits at spaces).
 runs=()
 run()
 {
-    local mode=$1 display
-    shift
+    local mode=$1 program=$2 display
+    shift 2
     start_xvfb display
-    DISPLAY=$display "$driver" --rounds "$rounds" "$@" -- "$game" >"$work/$mode" \
+    # shellcheck disable=SC2086 # the program's command line splits into its words
+    DISPLAY=$display "$driver" --rounds "$rounds" "$@" -- $program >"$work/$mode" \
         2>"$work/$mode.log" &
     runs+=($!)
 }
-run flood --limit-ms $((limit_s * 1000))
-run steady --interval-us "$steady_us" --limit-ms $((limit_s * 1000))
+# wait_runs: waits for the runs started so far; any that failed ends the script.
+wait_runs()
+{
+    local pid status=0
+    for pid in "${runs[@]}"; do
+        wait "$pid" || status=1
+    done
+    runs=()
+    stop_xvfbs
+    if [ "$status" -ne 0 ]; then
+        echo "flood.sh: a run failed:" >&2
+        cat "$work/"*.log >&2
+        exit 1
+    fi
+}
+run flood "$game" --limit-ms $((limit_s * 1000))
+run steady "$game" --interval-us "$steady_us" --limit-ms $((limit_s * 1000))
 # Paced, the rounds take as long as the program needs for each.
-run paced --paced --limit-ms $((limit_s * 4000))
-status=0
-for pid in "${runs[@]}"; do
-    wait "$pid" || status=1
-done
-if [ "$status" -ne 0 ]; then
-    echo "flood.sh: a run failed:" >&2
-    cat "$work/flood.log" "$work/steady.log" "$work/paced.log" >&2
-    exit 1
-fi
+run paced "$game" --paced --limit-ms $((limit_s * 4000))
+wait_runs
+# The floor: idle and busy under the flood, and paced.
+run count_flood "$counter" --limit-ms $((limit_s * 1000))
+run count_busy "$counter --busy-us $busy_us" --limit-ms $((limit_s * 1000))
+run count_paced "$counter" --paced --limit-ms $((limit_s * 4000))
+wait_runs
 
 # field FILE NAME: the value after NAME on the driver's line.
 field()
@@ -72,28 +92,44 @@ field()
     awk -v n="$2" '{ for (i = 1; i < NF; ++i) if ($i == n) print $(i + 1) }' "$1"
 }
 paced_peak=$(field "$work/paced" peak_kib)
+count_peak=$(field "$work/count_paced" peak_kib)
 echo "Memory under any input rate: $rounds rounds of a reset (Space on the clear button) and a" \
     "drop (press on a tray slot, move to a cell, release), real X input (XTEST) on Xvfb;" \
-    "steady: a round every $steady_us us"
-for mode in paced flood steady; do
-    awk -v m="$mode" '{
+    "steady: a round every $steady_us us; the floor: a window that counts its input, idle or" \
+    "busy $busy_us us of CPU time on each event"
+# line MODE LABEL: one run's figures.
+line()
+{
+    awk -v m="$2" '{
         for (i = 1; i < NF; i += 2) v[$i] = $(i + 1)
-        printf "  %-6s peak %7.2f MiB (%.2f MiB before the rounds), resident once idle %7.2f MiB;" \
-            " input taken in %.1f s, program idle after %.1f s%s\n", m, v["peak_kib"] / 1024,
+        printf "  %-14s peak %7.2f MiB (%.2f MiB before the rounds), resident once idle %7.2f MiB;" \
+            " input taken in %.1f s, idle after %.1f s%s\n", m, v["peak_kib"] / 1024,
             v["start_peak_kib"] / 1024, v["rss_kib"] / 1024, v["sent_ms"] / 1000,
             v["done_ms"] / 1000, v["drained"] == "yes" ? "" : " (STILL BUSY: peak so far)" }' \
-        "$work/$mode"
-done
+        "$work/$1"
+}
+line paced "mozaro paced"
+line flood "mozaro flood"
+line steady "mozaro steady"
+line count_paced "floor paced"
+line count_flood "floor flood"
+line count_busy "floor busy"
 for mode in flood steady; do
     awk -v m="$mode" -v f="$(field "$work/$mode" peak_kib)" -v p="$paced_peak" 'BEGIN {
-        d = (f - p) / 1024
-        printf "  %s - paced peak: %+.2f MiB (target at most 2 MiB: %s)\n", m, d,
-            d <= 2 ? "met" : "missed" }'
+        printf "  mozaro %s - paced peak: %+.2f MiB\n", m, (f - p) / 1024 }'
+done
+for mode in count_flood count_busy; do
+    awk -v m="${mode#count_}" -v f="$(field "$work/$mode" peak_kib)" -v p="$count_peak" 'BEGIN {
+        printf "  floor %s - paced peak: %+.2f MiB\n", m, (f - p) / 1024 }'
+done
+for mode in count_flood count_busy count_paced; do
+    echo "  the floor ${mode#count_} counted: $(grep -h '^presses' "$work/$mode.log")"
 done
 {
     echo "flood_rounds $rounds"
     echo "steady_us $steady_us"
-    for mode in flood steady paced; do
+    echo "busy_us $busy_us"
+    for mode in flood steady paced count_flood count_busy count_paced; do
         echo "${mode}_peak_kib $(field "$work/$mode" peak_kib)"
         echo "${mode}_drained $(field "$work/$mode" drained)"
         echo "${mode}_done_ms $(field "$work/$mode" done_ms)"

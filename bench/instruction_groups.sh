@@ -7,7 +7,8 @@
 #   PROGRAM.inclusive   callgrind_annotate --inclusive=yes --threshold=100 of the profile
 #   PROGRAM.objects     "INSTRUCTIONS LIBRARY" lines: the instructions spent in each library's
 #                       own code
-# for PROGRAM = game, text (the bare window with text) and bare. It prints two tables, in
+# for PROGRAM = game, floor (the window's own floor), text (the bare window with text) and bare.
+# It prints two tables, in
 # millions of instructions: the inclusive cost of the functions that start each kind of work
 # (a row counts all that its function calls, so rows of one group may contain each other, and
 # fontconfig's rows are also inside the font database's), then the exact split by library.
@@ -39,10 +40,14 @@ widgets|QStyleFactory::create|making a style
 widgets|QPlainTextEdit::QPlainTextEdit|making a plain text box
 widgets|QWidget::show|showing widgets
 widgets|QWidgetRepaintManager::paintAndFlush|painting the window and sending it to the server
+widgets|QAccessible::updateAccessibility|telling screen readers of a change
+widgets|QListWidget::QListWidget|making a list box
 the game|Ui::Mozaro::setupUi|the design: every control and its settings
 the game|formrt::Form::SetFont|the form font, with the missing-face check
 the game|Mozaro::BuildBoard|Form_Load: the board and the deal
-the game|formrt::Form::Show|showing the form'
+the game|formrt::Form::Show|showing the form
+the game|formrt::configureApplication|the application: style, fonts, translation
+the game|formrt::decodeJpeg|decoding the picture'
 
 awk -v rows="$rows" '
     # A line of callgrind_annotate: "  1,234 (12.3%)  file:function [object]".
@@ -61,16 +66,18 @@ awk -v rows="$rows" '
     }
     END {
         n = split(rows, r, "\n")
-        printf "  %-74s %9s %9s %9s\n", "group / function (what it does)", "mozaro", "bare+text", "bare"
+        printf "  %-74s %9s %9s %9s %9s\n", "group / function (what it does)", "mozaro", "floor",
+            "bare+text", "bare"
         for (i = 1; i <= n; ++i) {
             split(r[i], f, "|")
             if (f[1] != last) { printf "  %s\n", f[1]; last = f[1] }
             label = f[2] " (" f[3] ")"
             if (length(label) > 72) label = substr(label, 1, 71) "…"
-            printf "    %-72s %9.2f %9.2f %9.2f\n", label, best["game", f[2]] / 1e6,
-                best["text", f[2]] / 1e6, best["bare", f[2]] / 1e6
+            printf "    %-72s %9.2f %9.2f %9.2f %9.2f\n", label, best["game", f[2]] / 1e6,
+                best["floor", f[2]] / 1e6, best["text", f[2]] / 1e6, best["bare", f[2]] / 1e6
         }
-    }' "$folder/game.inclusive" "$folder/text.inclusive" "$folder/bare.inclusive"
+    }' "$folder/game.inclusive" "$folder/floor.inclusive" "$folder/text.inclusive" \
+    "$folder/bare.inclusive"
 
 echo "  instructions in each library's own code (exact; the rows add up to the total)"
 awk '
@@ -92,9 +99,10 @@ awk '
     }
     END {
         for (i = 1; i <= n; ++i)
-            printf "    %-72s %9.2f %9.2f %9.2f\n", order[i], cost["game", order[i]] / 1e6,
-                cost["text", order[i]] / 1e6, cost["bare", order[i]] / 1e6
-        printf "    %-72s %9.2f %9.2f %9.2f\n", "total", total["game"] / 1e6, total["text"] / 1e6,
-            total["bare"] / 1e6
-    }' program=game <(sort -rn "$folder/game.objects") program=text "$folder/text.objects" \
-    program=bare "$folder/bare.objects"
+            printf "    %-72s %9.2f %9.2f %9.2f %9.2f\n", order[i], cost["game", order[i]] / 1e6,
+                cost["floor", order[i]] / 1e6, cost["text", order[i]] / 1e6,
+                cost["bare", order[i]] / 1e6
+        printf "    %-72s %9.2f %9.2f %9.2f %9.2f\n", "total", total["game"] / 1e6,
+            total["floor"] / 1e6, total["text"] / 1e6, total["bare"] / 1e6
+    }' program=game <(sort -rn "$folder/game.objects") program=floor "$folder/floor.objects" \
+    program=text "$folder/text.objects" program=bare "$folder/bare.objects"

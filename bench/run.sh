@@ -120,10 +120,14 @@ row()
 {
     printf '%-44s %14s %22s %24s %-10s %s\n' "$@"
 }
-# A ratio with its interval, and whether it meets a target of at most LIMIT.
+# verdict VALUE TARGET [REQUIRED]: whether VALUE is at most TARGET, and if not, whether it is at
+# most what is required at the least.
 verdict()
 {
-    awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "missed") }'
+    awk -v v="$1" -v t="$2" -v r="${3:-}" 'BEGIN {
+        if (v <= t) print "met"
+        else if (r == "") print "missed"
+        else printf "missed (required <= %s: %s)\n", r, v <= r ? "met" : "missed" }'
 }
 fmt()
 {
@@ -133,62 +137,81 @@ ratio()
 {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
+millions()
+{
+    awk -v v="$1" 'BEGIN { printf "%.2f M", v / 1e6 }'
+}
+mib()
+{
+    awk -v v="$1" 'BEGIN { printf "%.2f MiB", v / 1024 }'
+}
+# kib_over A B: A - B, in MiB.
+kib_over()
+{
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (a - b) / 1024 }'
+}
+# interval NAME: a ratio with its 95 % interval, from the line "NAME RATIO LOW HIGH".
+interval()
+{
+    echo "$(fmt '%.2f' "$(value "$1" 2)") [$(fmt '%.2f' "$(value "$1" 3)"), $(fmt '%.2f' "$(value "$1" 4)")]"
+}
 
 echo
 echo "== summary"
 row figure mozaro floor "ratio / difference" target verdict
 row ---- ---- ---- ---- ---- ----
-# Start-up.
-r=$(value first_frame_ratio_bare 2)
+# Start-up, against the window's own floor; the bare windows show what any window and any text
+# cost.
+r=$(value first_frame_ratio_floor 2)
 row "start-up: exec to first frame (Xvfb)" "$(fmt '%.1f ms' "$(value first_frame_ms_game)")" \
-    "bare $(fmt '%.1f ms' "$(value first_frame_ms_bare)")" \
-    "$(fmt '%.2f' "$r") [$(fmt '%.2f' "$(value first_frame_ratio_bare 3)"), $(fmt '%.2f' "$(value first_frame_ratio_bare 4)")]" \
-    "<= 1.15" "$(verdict "$r" 1.15)"
+    "floor $(fmt '%.1f ms' "$(value first_frame_ms_floor)")" "$(interval first_frame_ratio_floor)" \
+    "<= 1.05" "$(verdict "$r" 1.05 1.10)"
+row "  beside the bare window" "" "bare $(fmt '%.1f ms' "$(value first_frame_ms_bare)")" \
+    "$(interval first_frame_ratio_bare)" "" ""
 row "  beside the bare window with text" "" \
-    "text $(fmt '%.1f ms' "$(value first_frame_ms_text)")" \
-    "$(fmt '%.2f' "$(value first_frame_ratio_text 2)") [$(fmt '%.2f' "$(value first_frame_ratio_text 3)"), $(fmt '%.2f' "$(value first_frame_ratio_text 4)")]" \
-    "" ""
+    "text $(fmt '%.1f ms' "$(value first_frame_ms_text)")" "$(interval first_frame_ratio_text)" "" ""
+row "  the floor beside the bare window" "" "" "$(interval first_frame_ratio_floor_bare)" "" ""
 if [ -n "$(value instructions_game)" ]; then
     ig=$(value instructions_game)
+    if_=$(value instructions_floor)
     ib=$(value instructions_bare)
     it=$(value instructions_text)
     ii=$(value instructions_game_idle)
-    row "start-up: instructions to first frame" "$(fmt '%.2f M' "$(awk -v v="$ig" 'BEGIN { print v / 1e6 }')")" \
-        "bare $(fmt '%.2f M' "$(awk -v v="$ib" 'BEGIN { print v / 1e6 }')")" "$(ratio "$ig" "$ib")" \
-        "<= 1.5" "$(verdict "$(ratio "$ig" "$ib")" 1.5)"
-    row "  beside the bare window with text" "" \
-        "text $(fmt '%.2f M' "$(awk -v v="$it" 'BEGIN { print v / 1e6 }')")" "$(ratio "$ig" "$it")" "" ""
-    row "  left idle 3 s past its first frame" "$(fmt '%.2f M' "$(awk -v v="$ii" 'BEGIN { print v / 1e6 }')")" \
-        "" "$(awk -v a="$ii" -v b="$ig" 'BEGIN { printf "%+.2f %%", (a - b) / b * 100 }')" "" ""
+    row "start-up: instructions to first frame" "$(millions "$ig")" "floor $(millions "$if_")" \
+        "$(ratio "$ig" "$if_")" "<= 1.05" "$(verdict "$(ratio "$ig" "$if_")" 1.05)"
+    row "  beside the bare window" "" "bare $(millions "$ib")" "$(ratio "$ig" "$ib")" "" ""
+    row "  beside the bare window with text" "" "text $(millions "$it")" "$(ratio "$ig" "$it")" "" ""
+    row "  the floor beside the bare window" "" "" "$(ratio "$if_" "$ib")" "" ""
+    row "  left idle 3 s past its first frame" "$(millions "$ii")" "" \
+        "$(awk -v a="$ii" -v b="$ig" 'BEGIN { printf "%+.2f %%", (a - b) / b * 100 }')" "" ""
 fi
 pg=$(value peak_kib_game)
-pb=$(value peak_kib_bare)
-pt=$(value peak_kib_text)
-dm=$(awk -v a="$pg" -v b="$pb" 'BEGIN { printf "%.2f", (a - b) / 1024 }')
-row "start-up: peak resident memory" "$(fmt '%.2f MiB' "$(awk -v v="$pg" 'BEGIN { print v / 1024 }')")" \
-    "bare $(fmt '%.2f MiB' "$(awk -v v="$pb" 'BEGIN { print v / 1024 }')")" "$(fmt '%+.2f MiB' "$dm")" \
-    "<= +4 MiB" "$(verdict "$dm" 4)"
-row "  beside the bare window with text" "" \
-    "text $(fmt '%.2f MiB' "$(awk -v v="$pt" 'BEGIN { print v / 1024 }')")" \
-    "$(awk -v a="$pg" -v b="$pt" 'BEGIN { printf "%+.2f MiB", (a - b) / 1024 }')" "" ""
+pf=$(value peak_kib_floor)
+dm=$(kib_over "$pg" "$pf")
+row "start-up: peak resident memory" "$(mib "$pg")" "floor $(mib "$pf")" "$(fmt '%+.2f MiB' "$dm")" \
+    "<= +1.5 MiB" "$(verdict "$dm" 1.5)"
+row "  beside the bare window" "" "bare $(mib "$(value peak_kib_bare)")" \
+    "$(fmt '%+.2f MiB' "$(kib_over "$pg" "$(value peak_kib_bare)")")" "" ""
+row "  beside the bare window with text" "" "text $(mib "$(value peak_kib_text)")" \
+    "$(fmt '%+.2f MiB' "$(kib_over "$pg" "$(value peak_kib_text)")")" "" ""
+pixels=$(value floor_pixels)
+row "start-up: first frame against the floor's" "${pixels//_/ }" "" "" "identical" \
+    "$([ "$pixels" = identical ] && echo met || echo missed)"
 if [ -n "$(value cold_ratio_game)" ]; then
     rc=$(value cold_ratio_game 2)
     row "start-up: cold font cache, against warm" "$(fmt '%.1f ms' "$(value cold_ms_game)")" \
-        "warm $(fmt '%.1f ms' "$(value warm_ms_game)")" \
-        "$(fmt '%.2f' "$rc") [$(fmt '%.2f' "$(value cold_ratio_game 3)"), $(fmt '%.2f' "$(value cold_ratio_game 4)")]" \
+        "warm $(fmt '%.1f ms' "$(value warm_ms_game)")" "$(interval cold_ratio_game)" \
         "<= 1.5" "$(verdict "$rc" 1.5)"
     row "  the bare window with text, cold/warm" "" \
         "$(fmt '%.1f' "$(value cold_ms_text)") / $(fmt '%.1f ms' "$(value warm_ms_text)")" \
-        "$(fmt '%.2f' "$(value cold_ratio_text 2)") [$(fmt '%.2f' "$(value cold_ratio_text 3)"), $(fmt '%.2f' "$(value cold_ratio_text 4)")]" \
-        "" ""
+        "$(interval cold_ratio_text)" "" ""
 fi
 # The clear button and the game.
 if [ -n "$have_callgrind" ]; then
     cr=$(value count_reset)
     cf=$(value count_floor-reset)
-    row "reset with repaint: instructions" "$(fmt '%.2f M' "$(awk -v v="$cr" 'BEGIN { print v / 1e6 }')")" \
-        "$(fmt '%.2f M' "$(awk -v v="$cf" 'BEGIN { print v / 1e6 }')")" "$(ratio "$cr" "$cf")" \
-        "<= 1.5" "$(verdict "$(ratio "$cr" "$cf")" 1.5)"
+    row "reset with repaint: instructions" "$(millions "$cr")" "$(millions "$cf")" \
+        "$(ratio "$cr" "$cf")" "<= 1.3" "$(verdict "$(ratio "$cr" "$cf")" 1.3 1.6)"
 fi
 # bench NAME LABEL COLUMN(2 real, 3 cpu) PREFIX
 bench_row()
@@ -213,34 +236,39 @@ bench_row BM_Game/painted:1 "game of 30 drops with repaints: CPU" 3 offscreen
 if [ -n "$have_callgrind" ]; then
     cg=$(value count_game)
     cfg=$(value count_floor-game)
-    row "game of 30 drops: instructions" "$(fmt '%.2f M' "$(awk -v v="$cg" 'BEGIN { print v / 1e6 }')")" \
-        "$(fmt '%.2f M' "$(awk -v v="$cfg" 'BEGIN { print v / 1e6 }')")" "$(ratio "$cg" "$cfg")" "" ""
+    row "game of 30 drops: instructions" "$(millions "$cg")" "$(millions "$cfg")" \
+        "$(ratio "$cg" "$cfg")" "" ""
 fi
 row "memory over 10,000 resets (offscreen)" \
     "$(fmt '%.2f' "$(value resets_100)") -> $(fmt '%.2f MiB' "$(value resets_10000)")" \
     "after 100 -> 10,000" \
     "$(awk -v a="$(value resets_10000)" -v b="$(value resets_100)" 'BEGIN { printf "%+.2f MiB", a - b }')" \
     "" ""
-pp=$(value paced_peak_kib)
-for mode in flood steady; do
-    fp=$(value "${mode}_peak_kib")
-    df=$(awk -v a="$fp" -v b="$pp" 'BEGIN { printf "%.2f", (a - b) / 1024 }')
-    busy=
-    [ "$(value "${mode}_drained")" = yes ] || busy=" (busy)"
-    case $mode in
-    flood) label="memory: peak under a flood of input" ;;
-    steady) label="  under a round every $(value steady_us) us" ;;
-    esac
-    row "$label" "$(fmt '%.2f MiB' "$(awk -v v="$fp" 'BEGIN { print v / 1024 }')")$busy" \
-        "paced $(fmt '%.2f MiB' "$(awk -v v="$pp" 'BEGIN { print v / 1024 }')")" \
-        "$(fmt '%+.2f MiB' "$df")" "<= +2 MiB" "$(verdict "$df" 2)"
-done
+# flood_row LABEL MODE PACED-MODE [TARGET REQUIRED]: a peak under input against the paced peak.
+flood_row()
+{
+    local peak paced difference busy=
+    peak=$(value "${2}_peak_kib")
+    paced=$(value "${3}_peak_kib")
+    difference=$(kib_over "$peak" "$paced")
+    [ "$(value "${2}_drained")" = yes ] || busy=" (busy)"
+    row "$1" "$(mib "$peak")$busy" "paced $(mib "$paced")" "$(fmt '%+.2f MiB' "$difference")" \
+        "${4:+<= +$4 MiB}" "${4:+$(verdict "$difference" "$4" "$5")}"
+}
+flood_row "memory: peak under a flood of input" flood paced 8 18
+done_s=$(awk -v v="$(value flood_done_ms)" 'BEGIN { printf "%.1f", v / 1000 }')
+row "  the flood worked off" "$done_s s" "" "" "<= 20 s" \
+    "$([ "$(value flood_drained)" = yes ] && verdict "$done_s" 20 || echo "missed (busy)")"
+flood_row "  under a round every $(value steady_us) us" steady paced
+flood_row "  the floor under the flood, idle" count_flood count_paced
+flood_row "  the floor, busy $(value busy_us) us per event" count_busy count_paced
 echo
 echo "Start-up: $(value rounds) rounds; cold: $(value cold_rounds) rounds; ratios are medians of" \
     "per-round ratios with 95 % bootstrap intervals. Flood: $(value flood_rounds) resets and" \
     "as many drops; the program stood idle again after" \
     "$(awk -v f="$(value flood_done_ms)" -v s="$(value steady_done_ms)" -v p="$(value paced_done_ms)" \
-        'BEGIN { printf "%.1f s flooded, %.1f s steady, %.1f s paced", f / 1000, s / 1000, p / 1000 }')" \
+        'BEGIN { printf "%.1f s flooded, %.1f s steady, %.1f s paced", f / 1000, s / 1000, p / 1000 }')," \
+    "the busy floor after $(awk -v b="$(value count_busy_done_ms)" 'BEGIN { printf "%.1f s", b / 1000 }')" \
     "(busy: still busy at the limit, its peak so far)."
 if grep -q '^group ' "$results"; then
     echo

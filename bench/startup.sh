@@ -2,16 +2,20 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
-# The game's start-up beside two floors built by the same build: the bare window (a Qt window of
-# the game's size and colour, nothing in it) and the bare window with one line of text in the
-# form's font (what any text costs: the font configuration and a face). Everything runs in an X
-# server of the script's own (Xvfb on a free display, no window manager) on Qt's xcb platform;
-# mozaro_first_frame starts each program and watches the server for its first frame.
+# The game's start-up beside three floors built by the same build: the window's own floor
+# (mozaro_floor_window: the game's first frame, pixel for pixel, painted by one widget with the
+# least work), the bare window (a Qt window of the game's size and colour, nothing in it) and the
+# bare window with one line of text in the form's font (what any text costs: the font
+# configuration and a face). Everything runs in an X server of the script's own (Xvfb on a free
+# display, no window manager) on Qt's xcb platform; mozaro_first_frame starts each program and
+# watches the server for its first frame.
 #
-#   - Exec to the first frame: rounds of the three programs; in each round the bare window and
-#     the game run back to back, in turn first and second, and the text floor before or after
-#     the pair. Each round gives the ratios of the game to the floors; the figure is the median
-#     of those ratios, with a 95 % bootstrap interval of that median.
+#   - Pixels: the game's first frame and the floor's, painted with the deal read off the game's,
+#     compared byte for byte.
+#   - Exec to the first frame: rounds of the four programs, back to back; from one round to the
+#     next their order turns by one place, and every fourth round it is reversed, so that each
+#     runs as often in each place. Each round gives the ratios of the game to the floors; the
+#     figure is the median of those ratios, with a 95 % bootstrap interval of that median.
 #   - Peak resident memory (VmHWM) of the same runs.
 #   - Cold against warm font caches: rounds of the game and of the text floor, each once with
 #     an empty font cache and once with a filled one, in turn first. Both use a private
@@ -38,7 +42,8 @@ callgrind_starts=${MOZARO_CALLGRIND_STARTS:-3}
 waiter=$build/bench/mozaro_first_frame
 game=$build/mozaro
 bare=$build/bench/mozaro_bare_window
-for program in "$waiter" "$game" "$bare"; do
+floor=$build/bench/mozaro_floor_window
+for program in "$waiter" "$game" "$bare" "$floor"; do
     if [ ! -x "$program" ]; then
         echo "startup.sh: $program is missing; build with -DMOZARO_BENCHMARKS=ON" >&2
         exit 1
@@ -62,6 +67,7 @@ command_of()
     game) echo "$game" ;;
     bare) echo "$bare" ;;
     text) echo "$bare --text" ;;
+    floor) echo "$floor" ;;
     esac
 }
 
@@ -114,22 +120,41 @@ median_ci()
 }
 
 # ---------------------------------------------------------------------------------------------
+# The floor's first frame against the game's.
+
+"$waiter" --settle-ms 0 --frame "$work/game.ppm" -- "$game" >/dev/null 2>>"$work/programs.log"
+deal=$("$floor" --deal-of "$work/game.ppm")
+"$waiter" --settle-ms 0 --frame "$work/floor.ppm" -- "$floor" --deal "$deal" >/dev/null \
+    2>>"$work/programs.log"
+if cmp -s "$work/game.ppm" "$work/floor.ppm"; then
+    pixels=identical
+else
+    pixels="$(cmp -l "$work/game.ppm" "$work/floor.ppm" 2>/dev/null | wc -l)_bytes_differ"
+fi
+echo "The first frames of the game and of its floor (the deal $deal): $pixels"
+echo "floor_pixels $pixels" >>"$results"
+
+# ---------------------------------------------------------------------------------------------
 # Exec to the first frame, and the peak memory.
 
+programs=(game bare text floor)
 # The first run of each fills the file cache; it is not counted.
-for p in game bare text; do
+for p in "${programs[@]}"; do
     measure "$p" >/dev/null
 done
 : >"$work/rounds"
 for i in $(seq 0 $((rounds - 1))); do
-    if [ $((i % 2)) -eq 0 ]; then pair=(bare game); else pair=(game bare); fi
-    if [ $(((i / 2) % 2)) -eq 0 ]; then order=(text "${pair[@]}"); else order=("${pair[@]}" text); fi
+    order=()
+    for k in 0 1 2 3; do
+        if [ $(((i / 4) % 2)) -eq 0 ]; then j=$(((i + k) % 4)); else j=$(((i + 3 - k) % 4)); fi
+        order+=("${programs[$j]}")
+    done
     declare -A ms=() kib=()
     for p in "${order[@]}"; do
         read -r ms["$p"] kib["$p"] < <(measure "$p")
     done
     echo "${ms[game]} ${ms[bare]} ${ms[text]} ${kib[game]} ${kib[bare]} ${kib[text]}" \
-        >>"$work/rounds"
+        "${ms[floor]} ${kib[floor]}" >>"$work/rounds"
 done
 
 column_stats()
@@ -142,6 +167,10 @@ read -r text_ms _ _ < <(column_stats 3)
 read -r game_kib _ _ < <(column_stats 4)
 read -r bare_kib _ _ < <(column_stats 5)
 read -r text_kib _ _ < <(column_stats 6)
+read -r floor_ms _ _ < <(column_stats 7)
+read -r floor_kib _ _ < <(column_stats 8)
+read -r r_floor r_floor_lo r_floor_hi < <(awk '{ print $1 / $7 }' "$work/rounds" | median_ci)
+read -r r_fb r_fb_lo r_fb_hi < <(awk '{ print $7 / $2 }' "$work/rounds" | median_ci)
 read -r r_bare r_bare_lo r_bare_hi < <(awk '{ print $1 / $2 }' "$work/rounds" | median_ci)
 read -r r_text r_text_lo r_text_hi < <(awk '{ print $1 / $3 }' "$work/rounds" | median_ci)
 read -r r_tb r_tb_lo r_tb_hi < <(awk '{ print $3 / $2 }' "$work/rounds" | median_ci)
@@ -151,17 +180,24 @@ printf '  %-10s %10s %12s\n' program "median ms" "peak MiB"
 printf '  %-10s %10.1f %12.2f\n' mozaro "$game_ms" "$(awk -v k="$game_kib" 'BEGIN { print k / 1024 }')"
 printf '  %-10s %10.1f %12.2f\n' bare "$bare_ms" "$(awk -v k="$bare_kib" 'BEGIN { print k / 1024 }')"
 printf '  %-10s %10.1f %12.2f\n' bare+text "$text_ms" "$(awk -v k="$text_kib" 'BEGIN { print k / 1024 }')"
-printf '  median of the per-round ratios: mozaro/bare %.3f [%.3f, %.3f], mozaro/bare+text %.3f [%.3f, %.3f], bare+text/bare %.3f [%.3f, %.3f]\n' \
+printf '  %-10s %10.1f %12.2f\n' floor "$floor_ms" "$(awk -v k="$floor_kib" 'BEGIN { print k / 1024 }')"
+printf '  median of the per-round ratios: mozaro/floor %.3f [%.3f, %.3f], floor/bare %.3f [%.3f, %.3f]\n' \
+    "$r_floor" "$r_floor_lo" "$r_floor_hi" "$r_fb" "$r_fb_lo" "$r_fb_hi"
+printf '  mozaro/bare %.3f [%.3f, %.3f], mozaro/bare+text %.3f [%.3f, %.3f], bare+text/bare %.3f [%.3f, %.3f]\n' \
     "$r_bare" "$r_bare_lo" "$r_bare_hi" "$r_text" "$r_text_lo" "$r_text_hi" "$r_tb" "$r_tb_lo" "$r_tb_hi"
 {
     echo "first_frame_ms_game $game_ms"
     echo "first_frame_ms_bare $bare_ms"
     echo "first_frame_ms_text $text_ms"
+    echo "first_frame_ms_floor $floor_ms"
+    echo "first_frame_ratio_floor $r_floor $r_floor_lo $r_floor_hi"
+    echo "first_frame_ratio_floor_bare $r_fb $r_fb_lo $r_fb_hi"
     echo "first_frame_ratio_bare $r_bare $r_bare_lo $r_bare_hi"
     echo "first_frame_ratio_text $r_text $r_text_lo $r_text_hi"
     echo "peak_kib_game $game_kib"
     echo "peak_kib_bare $bare_kib"
     echo "peak_kib_text $text_kib"
+    echo "peak_kib_floor $floor_kib"
     echo "rounds $rounds"
 } >>"$results"
 
@@ -261,10 +297,10 @@ count()
     mv "$work/cg.$program.$run.$pid" "$work/$program.$run.callgrind"
     rm -f "$work/cg.$program.$run."*
 }
-# The three programs are counted side by side, each on an X server of its own: on one server,
+# The four programs are counted side by side, each on an X server of its own: on one server,
 # a window of the same colour in front of another would show its frame for it.
 counting=()
-for p in game bare text; do
+for p in "${programs[@]}"; do
     start_xvfb "display_$p"
     display_of=display_$p
     (
@@ -305,15 +341,17 @@ median_run()
 i_game=$(median_total game)
 i_bare=$(median_total bare)
 i_text=$(median_total text)
+i_floor=$(median_total floor)
 i_idle=$(total_of "$work/game.idle.callgrind")
 echo
 echo "Instructions from exec to the first frame (callgrind, median of $callgrind_starts runs):"
-awk -v g="$i_game" -v b="$i_bare" -v t="$i_text" -v i="$i_idle" 'BEGIN {
-    printf "  mozaro %.2f M, bare %.2f M, bare+text %.2f M; mozaro/bare %.2f, mozaro/bare+text %.2f\n",
-        g / 1e6, b / 1e6, t / 1e6, g / b, g / t
+awk -v g="$i_game" -v b="$i_bare" -v t="$i_text" -v f="$i_floor" -v i="$i_idle" 'BEGIN {
+    printf "  mozaro %.2f M, floor %.2f M, bare %.2f M, bare+text %.2f M; mozaro/floor %.3f," \
+        " floor/bare %.2f, mozaro/bare %.2f, mozaro/bare+text %.2f\n", g / 1e6, f / 1e6, b / 1e6,
+        t / 1e6, g / f, f / b, g / b, g / t
     printf "  mozaro left idle 3 s after its first frame: %.2f M (%+.2f %%)\n", i / 1e6,
         (i - g) / g * 100 }'
-for p in game bare text; do
+for p in "${programs[@]}"; do
     echo "  runs of $p: $(for run in $(seq "$callgrind_starts"); do
         total_of "$work/$p.$run.callgrind"
     done | tr '\n' ' ')"
@@ -322,13 +360,14 @@ done
     echo "instructions_game $i_game"
     echo "instructions_bare $i_bare"
     echo "instructions_text $i_text"
+    echo "instructions_floor $i_floor"
     echo "instructions_game_idle $i_idle"
 } >>"$results"
 
 # Where they go: the inclusive cost of the functions that start each kind of work (a function's
 # row counts everything it calls, so rows of one group may contain each other), then the exact
 # share of each library in the instructions spent in its own code.
-for p in game bare text; do
+for p in "${programs[@]}"; do
     run=$(median_run "$p" "$(median_total "$p")")
     callgrind_annotate --inclusive=yes --threshold=100 "$work/$p.$run.callgrind" \
         >"$work/$p.inclusive" 2>/dev/null

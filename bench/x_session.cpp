@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
-#include "x_session.h"
+#include "bench/x_session.h"
 
 #include <cerrno>
 #include <csignal>
@@ -184,6 +184,33 @@ bool XSession::showsColour(xcb_window_t window, int width, int height, const Col
             all = false;
     }
     return all;
+}
+
+bool XSession::writeFrame(const FirstFrame &frame, const char *path) const
+{
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, frame.window, 0, 0,
+            static_cast<uint16_t>(frame.width), static_cast<uint16_t>(frame.height), ~0U),
+        nullptr);
+    if (!reply)
+        return false;
+    const int pixels = frame.width * frame.height;
+    const bool whole = xcb_get_image_data_length(reply) >= pixels * 4;
+    std::FILE *file = whole ? std::fopen(path, "wb") : nullptr;
+    if (file) {
+        std::fprintf(file, "P6\n%d %d\n255\n", frame.width, frame.height);
+        const uint8_t *data = xcb_get_image_data(reply);
+        for (int p = 0; p < pixels; ++p) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, data + p * 4, 4);
+            const unsigned char rgb[3] = { static_cast<unsigned char>(channel(pixel, m_redMask)),
+                static_cast<unsigned char>(channel(pixel, m_greenMask)),
+                static_cast<unsigned char>(channel(pixel, m_blueMask)) };
+            std::fwrite(rgb, 1, 3, file);
+        }
+    }
+    std::free(reply);
+    return file && std::fclose(file) == 0;
 }
 
 FirstFrame XSession::waitForFirstFrame(

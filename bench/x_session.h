@@ -62,6 +62,9 @@ public:
     FirstFrame waitForFirstFrame(
         const Colour &colour, long pollMicroseconds, long timeoutMilliseconds, bool ownWindowOnly);
 
+    // Writes what the frame's window shows now into a binary PPM file; false when it cannot.
+    bool writeFrame(const FirstFrame &frame, const char *path) const;
+
     // A round trip: everything sent before has been carried out by the server.
     void sync() const;
 
