@@ -18,8 +18,11 @@ play=(
 test=(
     libx11-dev libxcb1-dev
     xvfb xauth xdotool x11-utils openbox wmctrl fonts-dejavu-core
-    desktop-file-utils appstream man-db groff-base file dpkg-dev binutils
-    qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi
+    desktop-file-utils appstream man-db groff-base mandoc file dpkg-dev binutils
+    build-essential debhelper lintian devscripts diffoscope-minimal git
+    qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi orca
+    sway grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
+    strace
 )
 ci=(
     valgrind clang-format libbenchmark-dev git debootstrap
