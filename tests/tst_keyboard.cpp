@@ -488,16 +488,26 @@ void tst_Keyboard::heldKeysNeitherPickUpNorDrop()
     const auto letGo = [&] {
         QTest::simulateEvent(screen, false, key, Qt::NoModifier, text, false);
     };
+    // The game's own handler, counted: a repeat over a cell that refuses the piece would leave
+    // it carried just the same, but it is a drop the player did not make.
+    int drops = 0;
+    form->Picture2.bindDragDrop(
+        [&](qint16 Index, formrt::Control &Source, formrt::Twips X, formrt::Twips Y) {
+            ++drops;
+            form->Picture2_DragDrop(Index, Source, X, Y);
+        });
     formrt::PictureBox &source = form->slotOf(7);
     source.widget()->setFocus(Qt::TabFocusReason);
     hold();
     QVERIFY(form->dragOutline());
     QVERIFY(source.Visible());
+    QCOMPARE(drops, 0);
     letGo();
     arrowsFromTo(focusedCell(), 7);
     hold();
     QVERIFY(!source.Visible());
     QCOMPARE(form->dragOutline(), nullptr);
+    QCOMPARE(drops, 1);
     letGo();
     QCOMPARE(form->dragOutline(), nullptr);
 }
