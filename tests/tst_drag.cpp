@@ -331,8 +331,7 @@ void tst_Drag::dragEnds()
     formrt::PictureBox &slot = form->slotOf(piece);
     const QPoint cell = centreOf(form->Picture2(piece));
     const QPoint elsewhere(300, 288);
-    // Another window, large enough to hold a point that would be the cell in the form's own
-    // coordinates.
+    // Another window of the program's, beside the form.
     QWidget other;
     other.setGeometry(650, 0, 400, 300);
     bool leftHeld = true;
@@ -372,7 +371,14 @@ void tst_Drag::dragEnds()
             QEvent::MouseMove, {}, ++QTest::lastMouseTimestamp);
         break;
     case Interruption::ReleaseInAnotherWindow:
-        QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, cell);
+        // The other window now lies over the form, and the release comes to it where the
+        // pointer stands, over the cell, with no move before it (a move into another window
+        // ends the drag by itself). Read in the form's coordinates, it would drop the piece.
+        other.setGeometry(window()->geometry());
+        other.raise();
+        qt_handleMouseEvent(other.windowHandle(), cell, screenWindow()->mapToGlobal(cell),
+            Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+            ++QTest::lastMouseTimestamp);
         leftHeld = false;
         break;
     case Interruption::Popup: {
