@@ -6,7 +6,6 @@
 #include "runtime/form.h"
 
 #include <QAccessibleWidget>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
@@ -87,11 +86,7 @@ public:
         Q_UNUSED(installed);
         setFocusPolicy(Qt::StrongFocus);
         setBackgroundRole(QPalette::Base);
-        standIns().insert(this, this);
     }
-    ~TextBoxStandIn() override { standIns().remove(this); }
-    TextBoxStandIn(const TextBoxStandIn &) = delete;
-    TextBoxStandIn &operator=(const TextBoxStandIn &) = delete;
 
     void forgetBox() { m_box = nullptr; }
     QString shownText() const { return m_box ? shownTextOf(m_box->Text()) : QString(); }
@@ -99,11 +94,6 @@ public:
 
 private:
     class Accessible;
-    static QHash<const QObject *, TextBoxStandIn *> &standIns()
-    {
-        static QHash<const QObject *, TextBoxStandIn *> all;
-        return all;
-    }
     static QAccessibleInterface *accessibleOf(const QString &className, QObject *object);
 
     const TextBox *m_box;
@@ -173,9 +163,10 @@ private:
 
 QAccessibleInterface *TextBoxStandIn::accessibleOf(const QString &className, QObject *object)
 {
+    // The stand-in has no meta-object of its own.
     if (className != QLatin1String("QWidget"))
         return nullptr;
-    TextBoxStandIn *standIn = standIns().value(object);
+    auto *standIn = dynamic_cast<TextBoxStandIn *>(object);
     return standIn ? new Accessible(standIn) : nullptr;
 }
 
