@@ -72,12 +72,21 @@ namespace {
         QPixmap m_carried;
     };
 
-    // Space, Return and Enter, bare, pick up and drop.
+    // The keypad's keys are a screen reader's own (its review of the screen, "where am I"):
+    // while one listens, they pick up, carry and drop nothing, even those it leaves to the
+    // window.
+    bool isKeypadKeyOfAScreenReader(const QKeyEvent &event)
+    {
+        return (event.modifiers() & Qt::KeypadModifier) && QAccessible::isActive();
+    }
+
+    // Space, Return and the keypad's Enter, bare, pick up and drop.
     bool isDropKey(const QKeyEvent &event)
     {
         const int key = event.key();
         return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-            && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+            && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
+            && !isKeypadKeyOfAScreenReader(event);
     }
 
     // A shown control that a keyboard drop can be made on.
@@ -114,6 +123,8 @@ private:
 Drag::Drag(Form &form) : m_form(form), m_tracker(std::make_unique<Tracker>(*this))
 {
     setAccessibleActions(form.window(), [this](QWidget *widget) { return actionsOf(widget); });
+    // The window has the keys that no control's widget has.
+    form.window()->installEventFilter(this);
 }
 
 Drag::~Drag()
@@ -163,12 +174,14 @@ bool Drag::active() const
 
 void Drag::cancel()
 {
+    if (!active())
+        return;
     const QPointer<QWidget> source = m_source;
-    if (end()) {
+    const bool fromKeyboard = m_fromKeyboard;
+    end();
+    if (fromKeyboard)
         giveFocusBack(source);
-        if (const Control *dragged = m_form.controlOf(source))
-            say(sentence(m_texts.putBack, dragged->ToolTipText()));
-    }
+    sayPutBack(source);
 }
 
 bool Drag::eventFilter(QObject *watched, QEvent *event)
@@ -184,9 +197,13 @@ bool Drag::eventFilter(QObject *watched, QEvent *event)
         return press.button() == Qt::LeftButton && source && start(*source, press);
     }
     case QEvent::KeyPress: {
-        // While a drag lasts, the keys go to it before they reach any widget.
+        // Keys come here after the application's filters, a screen reader's among them, which
+        // may keep a key for itself: what it leaves reaches the focused widget, and while a
+        // drag lasts the drag takes it there, whichever widget that is.
         const auto &key = static_cast<const QKeyEvent &>(*event);
-        if (active() || !isDropKey(key) || key.isAutoRepeat())
+        if (active())
+            return trackKey(key);
+        if (!isDropKey(key) || key.isAutoRepeat())
             return false;
         Control *source = draggable(watched);
         return source && source->widget()->hasFocus() && startFromKeyboard(*source);
@@ -263,6 +280,7 @@ bool Drag::start(Control &source, const QMouseEvent &event)
     m_pressOffset = event.position().toPoint();
     showOutline(QRect(source.widget()->mapTo(m_form.window(), QPoint()), source.widget()->size()));
     QCoreApplication::instance()->installEventFilter(m_tracker.get());
+    say(sentence(m_texts.pickedUp, source.ToolTipText()));
     return true;
 }
 
@@ -336,8 +354,6 @@ bool Drag::track(QObject *receiver, QEvent *event)
             }
         }
         return false;
-    case QEvent::KeyPress:
-        return trackKey(static_cast<const QKeyEvent &>(*event));
     case QEvent::Show:
         // A popup takes the pointer and the keys as it opens.
         if (receiver->isWidgetType()) {
@@ -380,7 +396,9 @@ bool Drag::trackKey(const QKeyEvent &event)
         return false;
     }
     Control *covered = m_form.controlOf(m_target);
-    if (isArrowKey(key, event.modifiers())) {
+    if (isKeypadKeyOfAScreenReader(event)) {
+        // Left to the screen reader, and to no widget: the carry goes on as it was.
+    } else if (isArrowKey(key, event.modifiers())) {
         if (covered) {
             if (Control *next = elementToward(*covered, key, takesDrops))
                 cover(*next);
@@ -402,18 +420,17 @@ void Drag::dropFromKeyboard(Control &target)
     const QPointer<QWidget> source = m_source;
     const QPointer<QWidget> covered = target.widget();
     end();
-    QString said;
-    const bool changed = drop(source, target, centreOf(*target.widget()), &said);
+    const Dropped dropped = drop(source, target, centreOf(*target.widget()));
     // A drop that changed nothing leaves the control carried where it was, when both are still
     // there to be dragged and dropped on.
     Control *dragged = m_form.controlOf(source);
     Control *again = m_form.controlOf(covered);
-    if (!changed && dragged && again && draggable(source) && takesDrops(*again))
+    if (!dropped.changed && dragged && again && draggable(source) && takesDrops(*again))
         carry(*dragged, *again);
     else
         giveFocusBack(source);
     // Said once the focus has settled, which a screen reader tells first.
-    say(said);
+    say(dropped.sentence);
 }
 
 void Drag::trackMouse(bool inWindow, const QMouseEvent &event)
@@ -446,18 +463,21 @@ void Drag::dropAt(QPoint point)
 {
     const QPointer<QWidget> source = m_source;
     end();
-    if (Control *target = m_form.controlOf(m_form.window()->childAt(point))) {
-        QString said;
-        drop(source, *target, point - target->widget()->pos(), &said);
-        say(said);
-    }
+    Dropped dropped;
+    if (Control *target = m_form.controlOf(m_form.window()->childAt(point)))
+        dropped = drop(source, *target, point - target->widget()->pos());
+    // Let go where nothing takes drops, the control stays where it was.
+    if (dropped.sentence.isEmpty())
+        sayPutBack(source);
+    else
+        say(dropped.sentence);
 }
 
-bool Drag::drop(QWidget *source, Control &target, QPoint inside, QString *said)
+Drag::Dropped Drag::drop(QWidget *source, Control &target, QPoint inside)
 {
     Control *dragged = m_form.controlOf(source);
     if (!dragged || !target.array() || !target.array()->hasDragDropHandler())
-        return false;
+        return {};
     // The handler may unload either control: what is told of them is taken first.
     const QPointer<QWidget> targetWidget = target.widget();
     const QString draggedTip = dragged->ToolTipText();
@@ -467,8 +487,8 @@ bool Drag::drop(QWidget *source, Control &target, QPoint inside, QString *said)
         target.Index(), *dragged, toTwips(inside.x()), toTwips(inside.y()));
     const Control *after = m_form.controlOf(targetWidget);
     const bool changed = !after || after->contentsKey() != shown;
-    *said = sentence(changed ? m_texts.accepted : m_texts.refused, draggedTip, targetTip);
-    return changed;
+    return { changed,
+        sentence(changed ? m_texts.accepted : m_texts.refused, draggedTip, targetTip) };
 }
 
 QString Drag::sentence(const QString &text, const QString &dragged, const QString &target)
@@ -482,6 +502,12 @@ void Drag::say(const QString &text) const
         announce(m_form.window(), text);
 }
 
+void Drag::sayPutBack(QWidget *source) const
+{
+    if (const Control *dragged = m_form.controlOf(source))
+        say(sentence(m_texts.putBack, dragged->ToolTipText()));
+}
+
 void Drag::giveFocusBack(QWidget *source)
 {
     const Control *dragged = m_form.controlOf(source);
@@ -491,17 +517,15 @@ void Drag::giveFocusBack(QWidget *source)
         focus->widget()->setFocus(Qt::TabFocusReason);
 }
 
-bool Drag::end()
+void Drag::end()
 {
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeEventFilter(m_tracker.get());
-    const bool fromKeyboard = active() && m_fromKeyboard;
     m_source = nullptr;
     m_target = nullptr;
     m_fromKeyboard = false;
     if (m_outline)
         m_outline->hide();
-    return fromKeyboard;
 }
 
 } // namespace formrt

@@ -31,8 +31,8 @@ struct DragTexts
     // target.
     QString pickUpAction;
     QString dropAction;
-    // Said when the keyboard picks a control up, when its drag is cancelled, and after a drop
-    // that changed what the target shows or that changed nothing.
+    // Said when a control is picked up, when its drag ends on nothing that takes drops, and
+    // after a drop that changed what the target shows or that changed nothing.
     QString pickedUp;
     QString putBack;
     QString accepted;
@@ -48,10 +48,10 @@ struct DragTexts
 // dragged control and the point in twips inside the element. A drop anywhere else does nothing.
 //
 // The drag lives inside the window, on the pointer's events as the window system hands them to
-// the windows, and while it lasts it sees every event of the application, so that it always
-// ends: another press, a move with the left button up, a release in another window, a popup,
-// the window losing the focus or hidden or minimised, the dragged control hidden, unloaded or
-// set aside, a handler starting, and Escape each cancel it. A cancelled drag drops nothing and
+// the windows, and while it lasts it sees every event of the application but the keys, so that
+// it always ends: another press, a move with the left button up, a release in another window, a
+// popup, the window losing the focus or hidden or minimised, the dragged control hidden, unloaded
+// or set aside, a handler starting, and Escape each cancel it. A cancelled drag drops nothing and
 // takes its outline away.
 //
 // The keyboard drives the same drag. Space or Return on a focused control that drags by itself
@@ -70,9 +70,15 @@ struct DragTexts
 // while it lasts, a held key's repeats neither pick up nor drop, and a press of any mouse
 // button cancels it before it goes on to its widget.
 //
-// A screen reader hears the DragTexts: the pick-up, the put-back, and whether a drop changed
-// its target. It finds the actions of picking up and dropping on the controls that the runtime
-// paints itself, and the outline is no object of its own for it.
+// The keys reach the drag where they reach the focused widget: after a screen reader has had
+// them, so that its own commands work during a drag as at any other time, and the drag acts
+// only on the keys it leaves. While a screen reader listens the keypad's keys, its review keys,
+// are not the drag's: they neither drop nor move the outline.
+//
+// A screen reader hears the DragTexts, from the mouse's drag as from the keyboard's: the
+// pick-up, the put-back when the drag ends on nothing that takes drops, and whether a drop
+// changed its target. It finds the actions of picking up and dropping on the controls that the
+// runtime paints itself, and the outline is no object of its own for it.
 class Drag : public QObject
 {
 public:
@@ -120,10 +126,16 @@ private:
     void trackMouse(bool inWindow, const QMouseEvent &event);
     // The left button was let go at a point of the window, in pixels.
     void dropAt(QPoint point);
+    // What a drop did: whether it changed what the target shows, and the sentence that tells
+    // so; no sentence when nothing took the drop.
+    struct Dropped
+    {
+        bool changed = false;
+        QString sentence;
+    };
     // Raises the DragDrop of the target's array, once the drag is over, with a point inside the
-    // target in pixels. Gives whether it changed what the target shows, and the sentence that
-    // tells so in said.
-    bool drop(QWidget *source, Control &target, QPoint inside, QString *said);
+    // target in pixels.
+    Dropped drop(QWidget *source, Control &target, QPoint inside);
     // The drop from the keyboard on the target the outline covers.
     void dropFromKeyboard(Control &target);
     void giveFocusBack(QWidget *source);
@@ -132,8 +144,10 @@ private:
         const QString &text, const QString &dragged, const QString &target = QString());
     // Has a screen reader say a sentence, when one listens.
     void say(const QString &text) const;
-    // Ends the drag; true when it was the keyboard's.
-    bool end();
+    // Tells a screen reader that the dragged control stays where it was, when it is still there.
+    void sayPutBack(QWidget *source) const;
+    // Ends the drag, telling nobody.
+    void end();
 
     Form &m_form;
     DragTexts m_texts;

@@ -16,9 +16,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -119,7 +122,45 @@ QAccessible::Role expectedRole(const formrt::Control &control)
     return QAccessible::NoRole;
 }
 
+// How a mouse drag of piece 4 ends.
+enum class MouseEnd {
+    InPlace,
+    OnTheTitle,
+    OutsideTheWindow,
+    Escape,
+    RightButton,
+    WrongCell,
+    OwnCell
+};
+
+// Stands for a screen reader's filter on the application, which Qt's accessibility installs
+// when a screen reader comes: it sees every key first and keeps the ones it has commands for.
+class ScreenReaderKeys : public QObject
+{
+public:
+    explicit ScreenReaderKeys(QList<int> kept) : m_kept(std::move(kept))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    QList<int> seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        seen << key;
+        return m_kept.contains(key);
+    }
+
+private:
+    QList<int> m_kept;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(MouseEnd)
 
 class tst_Accessibility : public QObject
 {
@@ -140,6 +181,11 @@ private Q_SLOTS:
     void outlineIsNoObjectOfItsOwn();
     void successTextIsAnnounced();
     void everyMomentOfTheDragIsTold();
+    void mouseDragIsTold_data();
+    void mouseDragIsTold();
+    void screenReaderHasTheKeysFirst();
+    void keypadIsTheScreenReadersDuringACarry_data();
+    void keypadIsTheScreenReadersDuringACarry();
     void hiddenNoteIsReadAndChanges();
 
 private:
@@ -459,6 +505,137 @@ void tst_Accessibility::everyMomentOfTheDragIsTold()
     // The clear button, pressed with Space.
     QCOMPARE(QApplication::focusWidget(), form->Command1(0).widget());
     QCOMPARE(keys({ Qt::Key_Space }), QStringList { QStringLiteral("Нова подредба на парчетата") });
+}
+
+void tst_Accessibility::mouseDragIsTold_data()
+{
+    QTest::addColumn<MouseEnd>("end");
+    QTest::addColumn<QStringList>("heard");
+    const QString pickedUp = QStringLiteral("Взето е парче 4");
+    const QString putBack = QStringLiteral("Парче 4 е върнато");
+    QTest::newRow("a click without a move")
+        << MouseEnd::InPlace << QStringList { pickedUp, putBack };
+    QTest::newRow("let go over the title")
+        << MouseEnd::OnTheTitle << QStringList { pickedUp, putBack };
+    QTest::newRow("let go outside the window")
+        << MouseEnd::OutsideTheWindow << QStringList { pickedUp, putBack };
+    QTest::newRow("Escape with the button held")
+        << MouseEnd::Escape << QStringList { pickedUp, putBack };
+    QTest::newRow("the right button pressed too")
+        << MouseEnd::RightButton << QStringList { pickedUp, putBack };
+    QTest::newRow("dropped on another cell")
+        << MouseEnd::WrongCell
+        << QStringList { pickedUp, QStringLiteral("Парче 4 не е за клетка 9") };
+    QTest::newRow("dropped on its own cell")
+        << MouseEnd::OwnCell << QStringList { pickedUp, QStringLiteral("Парче 4 е в клетка 4") };
+}
+
+void tst_Accessibility::mouseDragIsTold()
+{
+    // A player at the mouse hears the drag as one at the keys does: the pick-up at the press,
+    // and how the drag ended, wherever it ends.
+    QFETCH(MouseEnd, end);
+    QFETCH(QStringList, heard);
+    QWindow *screen = form->window()->windowHandle();
+    const QPoint from = form->slotOf(4).widget()->geometry().center();
+    const auto cell = [&](qint16 i) { return form->Picture2(i).widget()->geometry().center(); };
+    QPoint to = from;
+    switch (end) {
+    case MouseEnd::InPlace:
+        break;
+    case MouseEnd::OnTheTitle:
+        to = form->Label1(0).widget()->geometry().center();
+        break;
+    case MouseEnd::OutsideTheWindow:
+        to = QPoint(form->window()->width() + 40, form->window()->height() / 2);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside target window"));
+        break;
+    case MouseEnd::WrongCell:
+        to = cell(9);
+        break;
+    case MouseEnd::OwnCell:
+        to = cell(4);
+        break;
+    case MouseEnd::Escape:
+    case MouseEnd::RightButton:
+        to = cell(12);
+        break;
+    }
+    QTest::mousePress(screen, Qt::LeftButton, {}, from);
+    if (end != MouseEnd::InPlace && end != MouseEnd::OutsideTheWindow)
+        QTest::mouseMove(screen, to);
+    QCOMPARE(told(), QStringList { heard.first() });
+    if (end == MouseEnd::Escape) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form->window(),
+            Qt::Key_Escape);
+    } else if (end == MouseEnd::RightButton) {
+        QTest::mousePress(screen, Qt::RightButton, Qt::NoModifier, to);
+        QTest::mouseRelease(screen, Qt::RightButton, Qt::NoModifier, to);
+    }
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, to);
+    QCOMPARE(told(), heard);
+    QCOMPARE(form->dragOutline(), nullptr);
+}
+
+void tst_Accessibility::screenReaderHasTheKeysFirst()
+{
+    // During a carry every key still reaches the screen reader, and what it keeps for itself
+    // neither drops nor moves the piece; the keys it leaves carry and drop as ever.
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    formrt::PictureBox &slot = form->Picture3(5);
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    ScreenReaderKeys reader({ Qt::Key_Return, Qt::Key_H });
+    QTest::keyClick(slot.widget(), Qt::Key_Space);
+    QVERIFY(form->dragOutline());
+    const QList<int> kept { Qt::Key_Return, Qt::Key_H };
+    for (const int key : kept)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(form->dragOutline());
+    QCOMPARE(QApplication::focusWidget(), form->Picture2(0).widget());
+    QVERIFY(slot.Visible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), form->Picture2(5).widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(form->dragOutline(), nullptr);
+    QCOMPARE(reader.seen,
+        (QList<int> { Qt::Key_Space, Qt::Key_Return, Qt::Key_H, Qt::Key_Right, Qt::Key_Escape }));
+}
+
+void tst_Accessibility::keypadIsTheScreenReadersDuringACarry_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("the keypad's Enter, \"where am I\"") << int(Qt::Key_Enter);
+    QTest::newRow("the keypad's arrow up, a review key") << int(Qt::Key_Up);
+    QTest::newRow("the keypad's 5, KP_Begin") << int(Qt::Key_Clear);
+}
+
+void tst_Accessibility::keypadIsTheScreenReadersDuringACarry()
+{
+    // Keypad keys that a screen reader leaves to the window neither drop the carried piece on
+    // the cell it covers, its own cell here, nor move it, nor reach the cell.
+    QFETCH(int, key);
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    formrt::PictureBox &slot = form->Picture3(5);
+    const int piece = slot.Tag().toInt();
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slot.widget(), Qt::Key_Space);
+    for (int column = 0; column < piece / 5; ++column)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    for (int row = 0; row < piece % 5; ++row)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QWidget *own = form->Picture2(static_cast<qint16>(piece)).widget();
+    QCOMPARE(QApplication::focusWidget(), own);
+    seen.clear();
+    QTest::keyClick(own, Qt::Key(key), Qt::KeypadModifier);
+    QVERIFY(form->dragOutline());
+    QCOMPARE(QApplication::focusWidget(), own);
+    QVERIFY(slot.Visible());
+    QCOMPARE(told(), QStringList());
+    // Space, as ever, drops it.
+    QTest::keyClick(own, Qt::Key_Space);
+    QVERIFY(!slot.Visible());
 }
 
 void tst_Accessibility::hiddenNoteIsReadAndChanges()
