@@ -154,7 +154,8 @@ namespace {
     };
 
     // A widget painted by the runtime, seen by screen readers in the role it was given, with
-    // the actions it was given, and without the children hidden from screen readers.
+    // the actions it was given, and without the children hidden from screen readers or from
+    // sight.
     class PaintedWidgetAccessible : public QAccessibleWidget
     {
     public:
@@ -219,7 +220,9 @@ namespace {
         }
 
     private:
-        // The child widgets that screen readers see, in the order Qt gives them.
+        // The child widgets that screen readers see, in the order Qt gives them: what is hidden
+        // is no object of the window's for them, so that nothing that reads the window through,
+        // such as Say All, reads what the window does not show.
         QList<QWidget *> shownChildren() const
         {
             QList<QWidget *> children;
@@ -227,7 +230,8 @@ namespace {
                 if (!object->isWidgetType())
                     continue;
                 auto *child = static_cast<QWidget *>(object);
-                if (!child->isWindow() && !child->property(HiddenProperty).toBool())
+                if (!child->isWindow() && !child->isHidden()
+                    && !child->property(HiddenProperty).toBool())
                     children << child;
             }
             return children;

@@ -72,8 +72,9 @@ private:
     TextBox *m_box;
 };
 
-// What stands in for a text box's view until the box is first shown. A screen reader finds the
-// hidden box there as in its view: its role, name and states, and its text.
+// What stands in for a text box's view until the box is first shown. Qt's accessibility finds
+// the hidden box there as in its view: its role, name and states, and its text; being hidden,
+// it is no object of the window's that a screen reader reaches.
 class TextBoxStandIn : public QWidget
 {
 public:
@@ -211,12 +212,10 @@ QPlainTextEdit *TextBox::edit() const
 
 void TextBox::SetText(const QString &text)
 {
-    const QString before = m_text;
     m_text = text;
-    if (!hasOwnWidget()) {
-        tellOfHiddenText(before);
+    // A box without a view is hidden, and no object of the window's for a screen reader.
+    if (!hasOwnWidget())
         return;
-    }
     // Before the window shows it, the view has no size to lay the text out at.
     if (Visible() && !widget()->isVisible()) {
         m_textBehind = true;
@@ -226,26 +225,6 @@ void TextBox::SetText(const QString &text)
     // What the program writes into a read-only box on the screen is news for the player.
     if (m_locked && widget()->isVisible())
         announceAfterTheEvent(widget(), shown);
-}
-
-void TextBox::tellOfHiddenText(const QString &before) const
-{
-    // As the view tells of a new text: what was inserted, what was removed (as blanks, its
-    // length alone), or both.
-    if (!QAccessible::isActive() || before == m_text)
-        return;
-    const QString removed(shownTextOf(before).size(), u' ');
-    const QString inserted = shownTextOf(m_text);
-    if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(widget(), 0, inserted);
-        QAccessible::updateAccessibility(&event);
-    } else if (inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(widget(), 0, removed);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(widget(), 0, removed, inserted);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 QString TextBox::showText()

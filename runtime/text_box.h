@@ -40,8 +40,6 @@ private:
     // Gives the view the text as it shows it, with line breaks for the CR LF pairs.
     QString showText();
     void showLocked(QPlainTextEdit *box) const;
-    // What a screen reader hears when the text of a box without a view changes.
-    void tellOfHiddenText(const QString &before) const;
 
     QString m_text;
     bool m_locked = false;

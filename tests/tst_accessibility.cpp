@@ -186,7 +186,7 @@ private Q_SLOTS:
     void screenReaderHasTheKeysFirst();
     void keypadIsTheScreenReadersDuringACarry_data();
     void keypadIsTheScreenReadersDuringACarry();
-    void hiddenNoteIsReadAndChanges();
+    void hiddenControlsAreNoObjectsOfTheWindow();
 
 private:
     std::unique_ptr<TestForm> form;
@@ -423,7 +423,10 @@ void tst_Accessibility::outlineIsNoObjectOfItsOwn()
         }
         QCOMPARE(window->indexOfChild(child), k);
     }
-    QCOMPARE(controls, int(form->tabOrder().size()));
+    const std::vector<formrt::Control *> order = form->tabOrder();
+    QCOMPARE(controls,
+        std::count_if(order.cbegin(), order.cend(),
+            [](const formrt::Control *control) { return control->Visible(); }));
     QCOMPARE(window->indexOfChild(
                  QAccessible::queryAccessibleInterface(const_cast<QWidget *>(form->dragOutline()))),
         -1);
@@ -638,23 +641,34 @@ void tst_Accessibility::keypadIsTheScreenReadersDuringACarry()
     QVERIFY(!slot.Visible());
 }
 
-void tst_Accessibility::hiddenNoteIsReadAndChanges()
+void tst_Accessibility::hiddenControlsAreNoObjectsOfTheWindow()
 {
-    // The hidden note has no view of its own, yet a screen reader reads it as a text box, and
-    // hears when its text changes.
-    const formrt::TextBox &note = form->Text1(1);
-    QAccessibleInterface *face = accessible(note);
-    QVERIFY(face->state().invisible);
-    QVERIFY(face->state().readOnly);
-    const QString shown = note.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(face->text(QAccessible::Value), shown);
-    QCOMPARE(face->textInterface()->text(0, face->textInterface()->characterCount()), shown);
-    form->Text1(1).SetText(QStringLiteral("Друга бележка"));
-    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Друга бележка"));
-    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [&](const Seen &entry) {
-        return entry.object == note.widget() && entry.type == QAccessible::TextUpdated
-            && entry.text == QStringLiteral("Друга бележка");
-    }));
+    // What the window does not show is not among its objects, so that a screen reader reading
+    // the window through never reaches it: the hidden note, the work lists, the hidden picture,
+    // and a slot once its piece has left the tray, until a new deal shows it again.
+    form->place(8);
+    const formrt::PictureBox &placed = form->slotOf(8);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form->window());
+    const auto isObjectOfTheWindow = [&](const formrt::Control &control) {
+        for (int k = 0; k < window->childCount(); ++k) {
+            if (window->child(k)->object() == control.widget())
+                return true;
+        }
+        return false;
+    };
+    const QList<const formrt::Control *> hidden { &form->Text1(1), &form->List2(0), &form->List2(1),
+        &form->List2(2), &form->Picture1, &placed };
+    for (const formrt::Control *control : hidden)
+        QVERIFY2(!isObjectOfTheWindow(*control), qPrintable(control->codeName()));
+    QVERIFY(isObjectOfTheWindow(form->Text1(0)));
+    // The hidden note still answers for itself, if asked directly.
+    const QString note =
+        form->Text1(1).Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(accessible(form->Text1(1))->text(QAccessible::Value), note);
+    QVERIFY(note.startsWith(QStringLiteral("Пъзел от 30 части")));
+
+    QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
+    QVERIFY(isObjectOfTheWindow(placed));
 }
 
 QTEST_MAIN(tst_Accessibility)
