@@ -89,7 +89,11 @@ namespace {
     }
 
     // Tells screen readers what changed of the widget's name and description since they were
-    // last told of them. A widget off the screen is told nothing: showing it tells it all.
+    // last told of them, when the widget has the keyboard's focus: a screen reader presents the
+    // focused widget anew when it changes, and reads any other afresh when the player comes to
+    // it. Telling of every widget would flood it when a new deal changes every slot and cell at
+    // once, and it would let go of the very sentences that tell of the deal. A widget shown
+    // meanwhile is told nothing either: showing it tells it all.
     void tellNow(QWidget *widget, bool shown)
     {
         const QStringList now { nameFromPattern(widget), descriptionOf(widget) };
@@ -97,7 +101,7 @@ namespace {
         if (now == told)
             return;
         widget->setProperty(ToldProperty, now);
-        if (shown || !widget->isVisible())
+        if (shown || !widget->isVisible() || !widget->hasFocus())
             return;
         if (told.value(0) != now.at(0)) {
             QAccessibleEvent event(widget, QAccessible::NameChanged);
@@ -252,9 +256,10 @@ namespace {
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // Where Qt has no announcements, a screen reader says the name of a notification as it
-    // is shown: the window's notifier shows one for each text. A notification that is shown
-    // again is read with its latest name, so texts said one right after the other go to
-    // notifications of their own, taken in turn. They have no size, take no focus and no
+    // is shown: the window's notifier shows one for each text. A screen reader that is behind
+    // reads a notification with the name it has when it comes to it, so the texts go to
+    // notifications of their own, taken in turn, enough of them for a screen reader far behind
+    // quick moves to read each text in its order. They have no size, take no focus and no
     // pointer, and stay shown until their turn comes again; they are made the first time a
     // screen reader is to hear something.
     class Notifier : public QObject
@@ -279,7 +284,8 @@ namespace {
         }
 
     private:
-        static constexpr int Count = 4;
+        // Orca 43 falls ten texts behind five quick pick-ups, each put back.
+        static constexpr int Count = 16;
 
         explicit Notifier(QWidget *window) : QObject(window)
         {

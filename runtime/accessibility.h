@@ -35,9 +35,10 @@ public:
 };
 
 // What a screen reader hears of a widget of the runtime's own, its name or its description,
-// may have changed: the change is told when it is one. While a ScreenReaderBatch lasts it is
-// told once the batch is over, as what the widget ended with, and not at all for a widget that
-// was shown meanwhile, whose showing tells it.
+// may have changed: the change is told when it is one and the widget has the keyboard's focus,
+// which a screen reader presents anew; it reads any other widget afresh when the player comes
+// to it. While a ScreenReaderBatch lasts it is told once the batch is over, as what the widget
+// ended with, and not at all for a widget that was shown meanwhile, whose showing tells it.
 void tellChanges(QWidget *widget);
 
 // Gathers the changes told of while it lasts, as a handler runs, so that a screen reader hears

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -187,6 +188,10 @@ private Q_SLOTS:
     void keypadIsTheScreenReadersDuringACarry_data();
     void keypadIsTheScreenReadersDuringACarry();
     void hiddenControlsAreNoObjectsOfTheWindow();
+    void laterMovesNeverComeBeforeEarlierOnes();
+    void bridgeLinesAreHeldBack();
+    void resetIsToldWithoutAFlood_data();
+    void resetIsToldWithoutAFlood();
 
 private:
     std::unique_ptr<TestForm> form;
@@ -206,6 +211,12 @@ void tst_Accessibility::init()
     form = std::make_unique<TestForm>();
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    // A screen reader that has read the whole window, as one does when the player goes through
+    // it: it is told of every change of what it read.
+    for (const formrt::Control *control : form->tabOrder()) {
+        name(*control);
+        description(*control);
+    }
     seen.clear();
 }
 
@@ -270,55 +281,38 @@ void tst_Accessibility::windowListsTheSlotsCellsAndButton()
 void tst_Accessibility::dropAndNewDealAreReflected()
 {
     // A wrong drop changes nothing a screen reader reads.
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
     formrt::PictureBox &slot = form->slotOf(8);
     form->Picture2.raiseDragDrop(9, slot, 375, 375);
     QVERIFY(!state(slot).invisible);
     QCOMPARE(description(form->Picture2(9)), QStringLiteral("празна"));
     QVERIFY(!sawEvent(QAccessible::DescriptionChanged, form->Picture2(9).widget()));
 
-    // The right one: the slot leaves the tray and the cell is filled.
+    // The right one: the slot leaves the tray and the cell is filled. The cell with the focus
+    // is told of its change, as a screen reader presents it anew; any other is read as it is
+    // when the player comes to it.
+    form->Picture2(8).widget()->setFocus(Qt::TabFocusReason);
     form->place(8);
     QVERIFY(state(slot).invisible);
     QCOMPARE(description(form->Picture2(8)), QStringLiteral("попълнена"));
     QVERIFY(sawEvent(QAccessible::ObjectHide, slot.widget()));
     QVERIFY(sawEvent(QAccessible::DescriptionChanged, form->Picture2(8).widget()));
-
-    // Cell 0, the one cell that a new deal keeps, filled too.
     form->place(0);
     QCOMPARE(description(form->Picture2(0)), QStringLiteral("попълнена"));
+    QVERIFY(!sawEvent(QAccessible::DescriptionChanged, form->Picture2(0).widget()));
 
     // A new deal: every slot is named after the piece it shows now, and the board is empty.
     const QStringList before = form->trayTags();
-    seen.clear();
     QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
-    QVERIFY(sawEvent(QAccessible::DescriptionChanged, form->Picture2(0).widget()));
     QVERIFY(form->trayTags() != before);
     for (qint16 j = 0; j < 30; ++j) {
         const formrt::PictureBox &box = form->Picture3(j);
         QCOMPARE(name(box), QStringLiteral("Парче ") + box.Tag());
         QVERIFY(!state(box).invisible);
-        // A slot back in the tray is told of by its showing, the others by their new names.
-        if (box.Tag() != before.at(j)) {
-            QVERIFY2(sawEvent(QAccessible::NameChanged, box.widget())
-                    != sawEvent(QAccessible::ObjectShow, box.widget()),
-                qPrintable(box.codeName()));
-        }
     }
-    // Each cell is told of once, of what it ended with: the filled ones that they are empty
-    // again (cell 8, loaded anew, may be told so by its showing), and none that it is named as
-    // before.
-    for (qint16 i = 0; i < 30; ++i) {
-        const QWidget *cell = form->Picture2(i).widget();
+    for (qint16 i = 0; i < 30; ++i)
         QCOMPARE(description(form->Picture2(i)), QStringLiteral("празна"));
-        const auto told = [&](QAccessible::Event type) {
-            return std::count_if(seen.cbegin(), seen.cend(),
-                [&](const Seen &entry) { return entry.type == type && entry.object == cell; });
-        };
-        QCOMPARE(told(QAccessible::NameChanged), 0);
-        const int emptied =
-            told(QAccessible::DescriptionChanged) + (i == 8 && told(QAccessible::ObjectShow) > 0);
-        QCOMPARE(emptied, i == 0 || i == 8 ? 1 : 0);
-    }
 }
 
 void tst_Accessibility::keyboardFocusIsReported()
@@ -669,6 +663,87 @@ void tst_Accessibility::hiddenControlsAreNoObjectsOfTheWindow()
 
     QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
     QVERIFY(isObjectOfTheWindow(placed));
+}
+
+void tst_Accessibility::laterMovesNeverComeBeforeEarlierOnes()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QSKIP("Qt's announcements carry their texts themselves");
+#else
+    // A screen reader behind the player reads a notification with the name it has when it comes
+    // to it: the sentences of ten quick moves go to ten notifications, so that one read late
+    // still says its own sentence, in its place.
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    formrt::PictureBox &slot = form->slotOf(12);
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    QList<QObject *> shown;
+    for (int move = 0; move < 10; ++move)
+        QTest::keyClick(QApplication::focusWidget(), move % 2 ? Qt::Key_Escape : Qt::Key_Space);
+    for (const Seen &entry : seen) {
+        if (entry.type == QAccessible::ObjectShow && !entry.text.isNull()
+            && !shown.contains(entry.object))
+            shown << entry.object;
+    }
+    QCOMPARE(told().size(), 10);
+    QCOMPARE(shown.size(), 10);
+#endif
+}
+
+void tst_Accessibility::bridgeLinesAreHeldBack()
+{
+    // The lines that Qt's bridge to screen readers writes of its own doings never reach
+    // stderr; any other line does, those of the bridge's category too.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QSpiApplication|Subscription")));
+    qWarning() << "QSpiApplication::keyEventError "
+               << "org.freedesktop.DBus.Error.NoReply"
+               << "Did not receive a reply.";
+    qWarning("QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
+    const QLoggingCategory bridge("qt.accessibility.atspi");
+    qCWarning(bridge) << "Subscription string not handled:"
+                      << "Window:Destroy:";
+    QTest::ignoreMessage(QtWarningMsg, "Could not find accessible on path");
+    qCWarning(bridge, "Could not find accessible on path");
+    QTest::ignoreMessage(QtWarningMsg, "QSpiApplication is fine");
+    qWarning("QSpiApplication is fine");
+}
+
+void tst_Accessibility::resetIsToldWithoutAFlood_data()
+{
+    QTest::addColumn<int>("placed");
+    QTest::addColumn<bool>("carrying");
+    QTest::newRow("at the start") << 0 << false;
+    QTest::newRow("half way, a piece carried by keys") << 15 << true;
+    QTest::newRow("after the last piece") << 30 << false;
+}
+
+void tst_Accessibility::resetIsToldWithoutAFlood()
+{
+    // A screen reader that gets more than 50 events at once takes them for a flood, and lets
+    // go of those it thinks it can miss: the very sentences that tell of the new deal among
+    // them. A new deal by the mouse, whatever the board holds and with a piece carried by keys
+    // too, stays below that, and is told in full.
+    QFETCH(int, placed);
+    QFETCH(bool, carrying);
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    for (int piece = 0; piece < placed; ++piece)
+        form->place(piece);
+    QStringList heard;
+    if (carrying) {
+        formrt::PictureBox &slot = form->slotOf(20);
+        slot.widget()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(slot.widget(), Qt::Key_Space);
+        QVERIFY(form->dragOutline());
+        heard << QStringLiteral("Парче 20 е върнато");
+    }
+    heard << QStringLiteral("Нова подредба на парчетата");
+    // What the last drop says once it is over, the success text, is said before the new deal.
+    QCoreApplication::processEvents();
+    seen.clear();
+    QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
+    QTRY_COMPARE(told(), heard);
+    QVERIFY2(seen.size() < 50, qPrintable(QString::number(seen.size())));
 }
 
 QTEST_MAIN(tst_Accessibility)
