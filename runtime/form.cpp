@@ -3,6 +3,7 @@
 #include "runtime/form.h"
 
 #include "runtime/accessibility.h"
+#include "runtime/bridge_lines.h"
 #include "runtime/control.h"
 #include "runtime/drag.h"
 #include "runtime/runtime_error.h"
@@ -70,6 +71,7 @@ Form::Form() : m_window(new FormWindow), m_drag(std::make_unique<Drag>(*this))
 {
     m_window->setAttribute(Qt::WA_QuitOnClose);
     setAccessibleRole(m_window, QAccessible::Window);
+    holdBackBridgeLines();
 }
 
 Form::~Form()

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "runtime/bridge_lines.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstring>
+
+namespace formrt {
+
+namespace {
+
+    QtMessageHandler &nextHandler()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+
+    // The bridge's lines, as Qt's accessibility on Linux writes them.
+    bool isBridgeLine(const QMessageLogContext &context, const QString &message)
+    {
+        // A key the screen reader did not answer for within the bridge's wait, and its answer
+        // coming after all.
+        if (message.startsWith(QLatin1String("QSpiApplication::keyEventError ")))
+            return true;
+        if (message
+            == QLatin1String(
+                "QSpiApplication::notifyKeyboardListenerCallback with no queued key called"))
+            return true;
+        // An event that a screen reader listens for and that Qt has no name for.
+        return context.category && std::strcmp(context.category, "qt.accessibility.atspi") == 0
+            && message.startsWith(QLatin1String("Subscription string not handled: "));
+    }
+
+    void filter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && isBridgeLine(context, message))
+            return;
+        // Qt hands back its own default handler when no other was installed.
+        if (QtMessageHandler next = nextHandler())
+            next(type, context, message);
+    }
+
+} // namespace
+
+void holdBackBridgeLines()
+{
+    static const bool installed = [] {
+        nextHandler() = qInstallMessageHandler(filter);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace formrt
