@@ -8,6 +8,9 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace formrt {
 
@@ -70,6 +73,183 @@ protected:
 
 private:
     TextBox *m_box;
+};
+
+// The text box's view as a screen reader reads it: its text, caret and selection, and where
+// each character stands. A screen reader may ask for an offset past the end of a text that has
+// just become shorter; every offset is taken within the text, so that the view's cursor is
+// never set outside it.
+class TextBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit TextBoxAccessible(QPlainTextEdit *edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText), m_edit(edit)
+    {
+    }
+
+    static QAccessibleInterface *of(const QString &className, QObject *object)
+    {
+        // The view has no meta-object of its own.
+        if (className != QLatin1String("QPlainTextEdit"))
+            return nullptr;
+        auto *edit = dynamic_cast<TextBoxWidget *>(object);
+        return edit ? new TextBoxAccessible(edit) : nullptr;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.selectableText = true;
+        state.readOnly = m_edit->isReadOnly();
+        state.editable = !state.readOnly;
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? m_edit->toPlainText() : QAccessibleWidget::text(t);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return shown(cursorOver(startOffset, endOffset).selectedText());
+    }
+    int characterCount() const override
+    {
+        QTextCursor cursor(m_edit->document());
+        cursor.movePosition(QTextCursor::End);
+        return cursor.position();
+    }
+    int cursorPosition() const override { return m_edit->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        m_edit->setTextCursor(cursorOver(position, position));
+    }
+    int selectionCount() const override { return m_edit->textCursor().hasSelection() ? 1 : 0; }
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        const QTextCursor cursor = m_edit->textCursor();
+        const bool has = selectionIndex == 0 && cursor.hasSelection();
+        *startOffset = has ? cursor.selectionStart() : 0;
+        *endOffset = has ? cursor.selectionEnd() : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.clearSelection();
+        m_edit->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            m_edit->setTextCursor(cursorOver(startOffset, endOffset));
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QTextCursor cursor = cursorOver(offset, offset);
+        const QRect caret = m_edit->cursorRect(cursor);
+        const QString character = text(cursor.position(), cursor.position() + 1);
+        const int width = m_edit->fontMetrics().horizontalAdvance(character);
+        return { m_edit->viewport()->mapToGlobal(caret.topLeft()),
+            QSize(std::max(width, 1), caret.height()) };
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint inside = m_edit->viewport()->mapFromGlobal(point);
+        if (!m_edit->viewport()->rect().contains(inside))
+            return -1;
+        return m_edit->cursorForPosition(inside).position();
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        m_edit->setTextCursor(cursorOver(endIndex, endIndex));
+        m_edit->ensureCursorVisible();
+        m_edit->setTextCursor(cursorOver(startIndex, startIndex));
+        m_edit->ensureCursorVisible();
+    }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        // One plain run of text, in the box's font.
+        Q_UNUSED(offset);
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+        int *startOffset, int *endOffset) const override
+    {
+        // The nearest unit that ends where the offset's own begins, or before.
+        const int own = boundaryAround(offset, boundaryType).first;
+        for (int at = own - 1; at >= 0; --at) {
+            const QPair<int, int> unit = boundaryAround(at, boundaryType);
+            if (unit.second <= own && unit.first < unit.second)
+                return found(unit, startOffset, endOffset);
+        }
+        return found({ 0, 0 }, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+        int *endOffset) const override
+    {
+        return found(boundaryAround(offset, boundaryType), startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+        int *startOffset, int *endOffset) const override
+    {
+        // The nearest unit that begins where the offset's own ends, or after.
+        const int own = boundaryAround(offset, boundaryType).second;
+        const int count = characterCount();
+        for (int at = own; at < count; ++at) {
+            const QPair<int, int> unit = boundaryAround(at, boundaryType);
+            if (unit.first >= own && unit.first < unit.second)
+                return found(unit, startOffset, endOffset);
+        }
+        return found({ count, count }, startOffset, endOffset);
+    }
+
+private:
+    // A cursor over a range of the text, its ends taken within the text.
+    QTextCursor cursorOver(int startOffset, int endOffset) const
+    {
+        const int count = characterCount();
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.setPosition(std::clamp(startOffset, 0, count));
+        cursor.setPosition(std::clamp(endOffset, 0, count), QTextCursor::KeepAnchor);
+        return cursor;
+    }
+    // The character, word, sentence, line or paragraph that holds an offset, as Qt's text
+    // views find it.
+    QPair<int, int> boundaryAround(int offset, QAccessible::TextBoundaryType boundaryType) const
+    {
+        if (boundaryType == QAccessible::NoBoundary)
+            return { 0, characterCount() };
+        return QAccessible::qAccessibleTextBoundaryHelper(cursorOver(offset, offset), boundaryType);
+    }
+    QString found(QPair<int, int> unit, int *startOffset, int *endOffset) const
+    {
+        *startOffset = unit.first;
+        *endOffset = unit.second;
+        return text(unit.first, unit.second);
+    }
+    static QString shown(QString selected)
+    {
+        return selected.replace(QChar::ParagraphSeparator, u'\n');
+    }
+
+    QPlainTextEdit *m_edit;
 };
 
 // What stands in for a text box's view until the box is first shown. Qt's accessibility finds
@@ -178,6 +358,11 @@ TextBox::TextBox(Form &form, const ControlName &name)
 
 QWidget *TextBox::makeWidget()
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(TextBoxAccessible::of);
+        return true;
+    }();
+    Q_UNUSED(installed);
     auto *box = new TextBoxWidget(form().window(), this);
     box->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -188,6 +188,7 @@ private Q_SLOTS:
     void keypadIsTheScreenReadersDuringACarry_data();
     void keypadIsTheScreenReadersDuringACarry();
     void hiddenControlsAreNoObjectsOfTheWindow();
+    void textPanelIsReadAtAnyOffset();
     void laterMovesNeverComeBeforeEarlierOnes();
     void bridgeLinesAreHeldBack();
     void resetIsToldWithoutAFlood_data();
@@ -663,6 +664,45 @@ void tst_Accessibility::hiddenControlsAreNoObjectsOfTheWindow()
 
     QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
     QVERIFY(isObjectOfTheWindow(placed));
+}
+
+void tst_Accessibility::textPanelIsReadAtAnyOffset()
+{
+    // A screen reader reads the text panel as it shows it, and may ask for offsets of a text
+    // that has just become shorter, past its end: it gets what lies within the text, and the
+    // panel's cursor is never set outside it.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QTextCursor")));
+    for (int piece = 0; piece < 30; ++piece)
+        form->place(piece);
+    QAccessibleInterface *panel = accessible(form->Text1(0));
+    QAccessibleTextInterface *text = panel->textInterface();
+    QVERIFY(text);
+    QCOMPARE(panel->role(), QAccessible::EditableText);
+    QVERIFY(panel->state().readOnly && panel->state().multiLine);
+    const int count = int(SuccessText.size());
+    QCOMPARE(text->characterCount(), count);
+    QCOMPARE(text->text(0, count), SuccessText);
+    QCOMPARE(text->text(0, 1181), SuccessText);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end),
+        QStringLiteral("Правилно"));
+    QCOMPARE(text->textAfterOffset(0, QAccessible::WordBoundary, &start, &end),
+        QStringLiteral("подреден"));
+    QCOMPARE(text->textAtOffset(1181, QAccessible::LineBoundary, &start, &end), SuccessText);
+    QCOMPARE(text->textBeforeOffset(0, QAccessible::CharBoundary, &start, &end), QString());
+    QCOMPARE(text->textAfterOffset(1181, QAccessible::CharBoundary, &start, &end), QString());
+    text->attributes(1181, &start, &end);
+    QCOMPARE(end, count);
+    QVERIFY(text->characterRect(1181).isValid());
+    text->setCursorPosition(1181);
+    QCOMPARE(text->cursorPosition(), count);
+    text->setSelection(0, 9, 1181);
+    QCOMPARE(text->text(9, 17), QStringLiteral("подреден"));
+    text->selection(0, &start, &end);
+    QCOMPARE(QPair(start, end), QPair(9, count));
+    text->scrollToSubstring(1181, 1200);
+    QCOMPARE(panel->text(QAccessible::Value), SuccessText);
 }
 
 void tst_Accessibility::laterMovesNeverComeBeforeEarlierOnes()
