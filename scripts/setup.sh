@@ -22,7 +22,7 @@ test=(
     build-essential debhelper lintian devscripts diffoscope-minimal git
     qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi orca
     sway grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
-    strace
+    strace locales
 )
 ci=(
     valgrind clang-format libbenchmark-dev git debootstrap

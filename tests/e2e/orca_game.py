@@ -9,11 +9,13 @@ Starts Orca (Debian's screen reader) and PROGRAM in a private D-Bus session and 
 plays a whole game with X key events, each key chosen from what Orca said before it, and
 checks at each moment that Orca says the words of SAYS. QT_VERSION is the version of Qt that
 PROGRAM was built with, printed with Orca's own.
-Prints what Orca said at each moment. Exit status 0 when Orca said everything it should, 1
-with the reason otherwise.
+Prints what Orca said at each moment, and what the program wrote to its standard error, which
+must be nothing. Exit status 0 when Orca said everything it should, 1 with the reason
+otherwise. MOZARO_ORCA_LOG=FILE keeps Orca's debug log in FILE.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -53,16 +55,49 @@ SAYS = {
     "last drop": ["Изчисти", "Парче {piece} е в клетка {piece}", SUCCESS],
     "reset": ["Нова подредба на парчетата"],
     "Shift+Tab onto a cell": ["Клетка {cell}", "{state}"],
+    # Orca's own keys during a carry are Orca's: "where am I" names the cell the piece is
+    # carried over, and flat review answers; neither drops the piece.
+    "where am I while carrying": ["Клетка {cell}"],
+    "flat review while carrying": [],
+    # The mouse's drag is told as the keyboard's: the pick-up at the press, and the put-back
+    # when it is let go where nothing takes the piece.
+    "mouse press on a slot": ["Взето е парче {piece}"],
+    "mouse let go off the board": ["Парче {piece} е върнато"],
+    "mouse click on a slot": ["Взето е парче {piece}", "Парче {piece} е върнато"],
+    # The clear button clicked while a piece is carried by keys: the piece goes back, then
+    # the new deal.
+    "mouse click on the clear button while carrying": ["Парче {piece} е върнато",
+                                                       "Нова подредба на парчетата"],
+    "mouse click on the text panel": ["Текст"],
+    # Say All reads the text panel, and never the hidden note behind it.
+    "Say All from the text panel": [SUCCESS],
+    "Shift+Tab onto the clear button": ["Изчисти"],
+    # Five quick pick-ups, each put back: the last sentence is the last put-back's.
+    "quick keys": ["Парче {piece} е върнато"],
 }
+
+# What the window never shows, and so Orca never says: the hidden note's words.
+HIDDEN_NOTE_WORDS = ("6 колони по 5 реда", "300 на 250 точки", "50 на 50 точки")
+# Sentences of a drop, which Orca's keys during a carry must never bring.
+DROP_WORDS = (" е в клетка ", " не е за клетка ")
+# Orca 43 drops the events of a flood, and says so in its log.
+FLOOD_LINE = r"due to flood"
+# Where the window shows a tray slot, the bare window between the board and the text panel,
+# the clear button and the text panel, in pixels of its client area (tests/e2e/window_layout.h).
+FIRST_SLOT = (25, 57)
+BARE_WINDOW = (300, 288)
+CLEAR_BUTTON = (536, 12)
+TEXT_PANEL = (300, 350)
 
 
 class Game:
     """The game as the player knows it from what Orca said: which cells are filled, which
     piece is in the focused slot, and a record of every moment."""
 
-    def __init__(self, orca, process):
+    def __init__(self, orca, process, window):
         self.orca = orca
         self.process = process
+        self.window = window
         self.says = SAYS
         self.filled = set()
         self.transcript = []
@@ -70,13 +105,14 @@ class Game:
     def state(self, cell):
         return FILLED if cell in self.filled else EMPTY
 
-    def press(self, name, keys):
-        """Starts the moment NAME with KEYS; returns the number of its first sentence."""
+    def press(self, name, keys, delay=20):
+        """Starts the moment NAME with KEYS, DELAY milliseconds apart; returns the number of
+        its first sentence."""
         if self.process.poll() is not None:
             raise Failed(f"{name}: the program ended with status {self.process.returncode}")
         since = self.orca.mark()
         self.transcript.append((name, keys, since))
-        key(*keys)
+        key(*keys, delay=delay)
         return since
 
     def moment(self, name, keys, **numbers):
@@ -108,6 +144,32 @@ class Game:
             numbers["state"] = self.state(number)
         self.orca.wait_for([text.format(**numbers) for text in self.says[name]], since, what)
         return number
+
+    def mouse(self, name, point, *actions):
+        """Starts the moment NAME by moving the pointer to POINT of the window and doing
+        ACTIONS there with xdotool (mousedown 1, mouseup 1, click 1); returns the number of
+        its first sentence."""
+        keys = [f"mouse {' '.join(actions)} at {point[0]},{point[1]}"]
+        if self.process.poll() is not None:
+            raise Failed(f"{name}: the program ended with status {self.process.returncode}")
+        since = self.orca.mark()
+        self.transcript.append((name, keys, since))
+        desktop_session.xdotool("mousemove", "--window", self.window, *map(str, point))
+        for action in actions:
+            desktop_session.xdotool(*action.split())
+        return since
+
+    def expect(self, name, since, **numbers):
+        """Waits until Orca, from SINCE, has said the words of the moment NAME."""
+        expected = [text.format(**numbers) for text in self.says[name]]
+        self.orca.wait_for(expected, since, name)
+
+    def never(self, words, since, what):
+        """Checks that Orca, from SINCE, said none of WORDS."""
+        for said in self.orca.said(since):
+            for word in words:
+                if word in said:
+                    raise Failed(f"{what}: Orca said «{said}»")
 
     def pick_up(self, piece):
         return self.heard("pick-up", ["space"], "cell", piece=piece)
@@ -147,6 +209,50 @@ class Game:
             print(f"  {name} [{' '.join(keys) or '-'}]: {said}")
 
 
+def mouse_drags(game):
+    """A slot pressed with the mouse and let go off the board, then clicked without a move."""
+    since = game.mouse("mouse press on a slot", FIRST_SLOT, "mousedown 1")
+    piece = game.orca.wait_for_number("Взето е парче", since, "mouse press on a slot")
+    since = game.mouse("mouse let go off the board", BARE_WINDOW, "mouseup 1")
+    game.expect("mouse let go off the board", since, piece=piece)
+    since = game.mouse("mouse click on a slot", FIRST_SLOT, "click 1")
+    game.expect("mouse click on a slot", since, piece=piece)
+
+
+def orcas_keys_while_carrying(game, piece):
+    """Orca's "where am I" and a flat review key during a carry: Orca answers, nothing is
+    dropped, and the carry goes on until Escape puts the piece back."""
+    cell = game.pick_up(piece)
+    since = game.orca.mark()
+    game.moment("where am I while carrying", ["KP_Enter"], cell=cell)
+    review = game.press("flat review while carrying", ["KP_Begin"])
+    game.orca.wait_for_silence(review, "flat review while carrying")
+    game.moment("Escape while carrying", ["Escape"], piece=piece)
+    game.never(DROP_WORDS, since, "Orca's keys while carrying")
+
+
+def place_pieces(game, piece, count):
+    """Places COUNT pieces, the first PIECE, each onto its own cell as the focus gives them;
+    returns the piece of the slot with the focus next."""
+    for placed in range(count):
+        cell = game.pick_up(piece)
+        game.carry(cell, piece)
+        piece = game.drop(piece, last=len(game.filled) == PIECES - 1)
+    return piece
+
+
+def quick_keys(game, piece):
+    """Five quick pick-ups of PIECE, 30 ms apart, each put back: whatever Orca leaves out, the
+    last sentence it says of the game is the last put-back."""
+    since = game.press("quick keys", ["space", "Escape"] * 5, delay=30)
+    game.expect("quick keys", since, piece=piece)
+    said = [text for text in game.orca.wait_for_silence(since, "quick keys")
+            if "парче" in text.lower() and ("Взето" in text or "върнато" in text)]
+    if not said or f"Парче {piece} е върнато" not in said[-1]:
+        raise Failed(f"quick keys: the last sentence of the game was not the put-back: "
+                     f"{' | '.join(said)}")
+
+
 def play(game, window):
     orca = game.orca
 
@@ -156,6 +262,7 @@ def play(game, window):
     game.transcript.append(("start", [], since))
     desktop_session.xdotool("windowfocus", "--sync", window)
     orca.wait_for(game.says["start"], since, "start")
+    mouse_drags(game)
 
     # Tab through the board, onto the clear button, then onto the first slot.
     for cell in range(PIECES):
@@ -163,10 +270,10 @@ def play(game, window):
     game.moment("Tab onto the clear button", ["Tab"])
     piece = game.heard("Tab onto a slot", ["Tab"], "piece")
 
-    # The first piece: picked up and put back with Escape; picked up again and dropped on a
-    # cell not its own, which leaves it carried there; carried on to its own cell.
-    game.pick_up(piece)
-    game.moment("Escape while carrying", ["Escape"], piece=piece)
+    # The first piece: picked up and put back with Escape, with Orca's own keys in between;
+    # picked up again and dropped on a cell not its own, which leaves it carried there;
+    # carried on to its own cell.
+    orcas_keys_while_carrying(game, piece)
     cell = game.pick_up(piece)
     if cell == piece:
         arrow, cell = ("Right", cell + ROWS) if cell < ROWS else ("Left", cell - ROWS)
@@ -175,25 +282,52 @@ def play(game, window):
     game.carry(cell, piece)
     piece = game.drop(piece, last=False)
 
-    # Every other piece onto its own cell, as the focus gives them.
-    for placed in range(1, PIECES):
-        cell = game.pick_up(piece)
-        game.carry(cell, piece)
-        piece = game.drop(piece, last=placed == PIECES - 1)
+    # Half the pieces; then the next one picked up and the clear button clicked with the
+    # mouse, which puts it back and deals anew, told in full.
+    piece = place_pieces(game, piece, PIECES // 2 - 1)
+    game.pick_up(piece)
+    game.filled.clear()
+    game.filling(lambda: game.expect(
+        "mouse click on the clear button while carrying",
+        game.mouse("mouse click on the clear button while carrying", CLEAR_BUTTON, "click 1"),
+        piece=piece))
 
-    # The clear button, which has the focus now, deals anew: the slots are back in the tray,
-    # and the board is empty.
+    # A whole game from there, as the focus gives the pieces.
+    piece = game.heard("Tab onto a slot", ["Tab"], "piece")
+    place_pieces(game, piece, PIECES)
+
+    # Say All from the text panel reads the success text, and nothing hidden after it.
+    game.mouse("mouse click on the text panel", TEXT_PANEL, "click 1")
+    game.expect("mouse click on the text panel", game.transcript[-1][2])
+    orca.wait_for_silence(game.press("the panel's start", ["ctrl+Home"]), "the panel's start")
+    since = game.press("Say All from the text panel", ["KP_Add"])
+    game.expect("Say All from the text panel", since)
+    orca.wait_for_silence(since, "Say All from the text panel")
+    game.never(HIDDEN_NOTE_WORDS, since, "Say All from the text panel")
+    game.moment("Shift+Tab onto the clear button", ["shift+Tab"])
+
+    # The clear button deals anew: the slots are back in the tray, and the board is empty.
     game.filled.clear()
     game.filling(lambda: game.moment("reset", ["space"]))
-    game.heard("Tab onto a slot", ["Tab"], "piece")
+    piece = game.heard("Tab onto a slot", ["Tab"], "piece")
+    quick_keys(game, piece)
     game.moment("Tab onto the clear button", ["shift+Tab"])
     game.moment("Shift+Tab onto a cell", ["shift+Tab"], cell=PIECES - 1, state=EMPTY)
+
+    # Nothing the game did was a flood for Orca: it dropped no event.
+    floods = orca.log_lines(FLOOD_LINE)
+    if floods:
+        raise Failed(f"Orca's log tells of a flood, {len(floods)} times: {floods[0].strip()}")
 
 
 def inside(program, qt_version):
     with tempfile.TemporaryDirectory(prefix="mozaro-orca-game-") as folder:
         server = desktop_session.start_x_server()
-        orca = orca_speech.Orca(folder)
+        try:
+            orca = orca_speech.Orca(folder)
+        except BaseException:
+            desktop_session.stop(server)
+            raise
         try:
             # Orca says that it is on once it listens; the program starts after that, so that
             # it finds the screen reader on.
@@ -203,10 +337,10 @@ def inside(program, qt_version):
             print(f"Orca {orca.version}, Qt {qt_version}")
             errors = open(os.path.join(folder, "program-errors.txt"), "w+")
             process = subprocess.Popen([program], stderr=errors)
-            game = Game(orca, process)
+            window = desktop_session.xdotool("search", "--sync", "--onlyvisible",
+                                             "--name", TITLE_PART).split()[0]
+            game = Game(orca, process, window)
             try:
-                window = desktop_session.xdotool("search", "--sync", "--onlyvisible",
-                                                 "--name", TITLE_PART).split()[0]
                 play(game, window)
             finally:
                 desktop_session.stop(process)
@@ -215,9 +349,14 @@ def inside(program, qt_version):
                 written = errors.read().strip()
                 if written:
                     print(f"The program wrote:\n{written}")
+            # The whole game, with Orca's review of the screen and Say All, left stderr empty.
+            if written:
+                raise Failed("the program wrote to its standard error while Orca read it")
         finally:
             orca.stop()
             desktop_session.stop(server)
+            if os.environ.get("MOZARO_ORCA_LOG"):
+                shutil.copy(orca.log_path, os.environ["MOZARO_ORCA_LOG"])
 
 
 def main(argv):

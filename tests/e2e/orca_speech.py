@@ -26,9 +26,11 @@ import desktop_session
 
 START_PATIENCE = 60.0
 
-# Debian's Orca in Bulgarian, as a Bulgarian player hears it; the C locale with UTF-8 is
-# there on every Debian machine, and the language of Orca's messages comes from LANGUAGE.
-ORCA_LANGUAGE = "bg"
+# Debian's Orca in Bulgarian, as a Bulgarian player hears it: in the Bulgarian locale, which
+# the check makes from the locale sources of Debian's locales package into a folder of its own
+# (LOCPATH), so that the machine's own locales stay as they are.
+ORCA_LOCALE = "bg_BG.UTF-8"
+LOCALE_SOURCE = "/usr/share/i18n/locales/bg_BG"
 
 # "12:34:56.789012 - SPEECH OUTPUT: 'text'", then the voice, as Orca writes it to its debug log.
 # A sentence that holds line breaks goes on in lines indented by the width of the time stamp.
@@ -76,9 +78,24 @@ def run_in_session(name, script, arguments):
     return desktop_session.run_in_session(name, script, arguments, tools=(("orca", "orca"),))
 
 
-def key(*keys):
-    """Presses and releases each key in turn, as X events to the window with the focus."""
-    xdotool("key", "--delay", "20", *keys)
+def make_locale(folder):
+    """Compiles the Bulgarian locale into FOLDER/locales; returns that folder, for LOCPATH."""
+    if not os.path.exists(LOCALE_SOURCE):
+        raise Failed(f"{LOCALE_SOURCE} is missing (package locales)")
+    locales = os.path.join(folder, "locales")
+    os.makedirs(locales, exist_ok=True)
+    made = subprocess.run(["localedef", "-i", "bg_BG", "-f", "UTF-8",
+                           os.path.join(locales, ORCA_LOCALE)],
+                          capture_output=True, text=True, check=False)
+    if made.returncode not in (0, 1):  # 1: made, with warnings
+        raise Failed(f"localedef could not make {ORCA_LOCALE}: {made.stderr.strip()}")
+    return locales
+
+
+def key(*keys, delay=20):
+    """Presses and releases each key in turn, DELAY milliseconds apart, as X events to the
+    window with the focus."""
+    xdotool("key", "--delay", str(delay), *keys)
 
 
 def words(text):
@@ -115,13 +132,13 @@ class Orca:
         # terminal closed before Orca has opened it.
         self._terminal, self._orca_side = pty.openpty()
         tty.setraw(self._orca_side)
-        env = dict(os.environ, LANG="C.UTF-8", LANGUAGE=ORCA_LANGUAGE,
+        env = dict(os.environ, LANG=ORCA_LOCALE, LOCPATH=make_locale(folder),
                    HOME=os.path.join(folder, "home"),
                    XDG_CONFIG_HOME=os.path.join(folder, "config"),
                    XDG_DATA_HOME=os.path.join(folder, "data"),
                    XDG_CACHE_HOME=os.path.join(folder, "cache"))
-        env.pop("LC_ALL", None)
-        env.pop("LC_MESSAGES", None)
+        for variable in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+            env.pop(variable, None)
         for variable in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             os.makedirs(env[variable], exist_ok=True)
         self._output = open(os.path.join(folder, "orca-output.txt"), "wb")
@@ -242,6 +259,29 @@ class Orca:
                 raise Failed(f"{what}: waited {patience:.0f} s for Orca to say {wanted}; "
                              f"it said: {' | '.join(said) or 'nothing'}")
             time.sleep(POLL)
+
+    def wait_for_silence(self, since, what, quiet=1.0, patience=PATIENCE):
+        """Waits until Orca, having said something from the mark SINCE on, has said nothing
+        more for QUIET seconds; returns the sentences said from SINCE."""
+        deadline = time.monotonic() + patience
+        last_count, last_change = -1, time.monotonic()
+        while True:
+            self.check_running()
+            count = self.mark()
+            now = time.monotonic()
+            if count != last_count:
+                last_count, last_change = count, now
+            elif count > since and now - last_change >= quiet:
+                return self.said(since)
+            if now > deadline:
+                raise Failed(f"{what}: Orca did not fall silent within {patience:.0f} s; it "
+                             f"said: {' | '.join(self.said(since)) or 'nothing'}")
+            time.sleep(POLL)
+
+    def log_lines(self, pattern):
+        """The lines of Orca's debug log so far that PATTERN finds."""
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return [line.rstrip("\n") for line in log if re.search(pattern, line)]
 
     def wait_for_number(self, word, since, what, besides=(), patience=PATIENCE):
         """Waits until Orca, from the mark SINCE, has said WORD and a number after it, other
