@@ -75,25 +75,13 @@ private:
     TextBox *m_box;
 };
 
-// The text box's view as a screen reader reads it: its text, caret and selection, and where
-// each character stands. A screen reader may ask for an offset past the end of a text that has
-// just become shorter; every offset is taken within the text, so that the view's cursor is
-// never set outside it.
-class TextBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+// A text box as a screen reader reads it: an editable text, read-only when the box is locked,
+// with a text interface.
+class TextAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit TextBoxAccessible(QPlainTextEdit *edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText), m_edit(edit)
+    explicit TextAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::EditableText)
     {
-    }
-
-    static QAccessibleInterface *of(const QString &className, QObject *object)
-    {
-        // The view has no meta-object of its own.
-        if (className != QLatin1String("QPlainTextEdit"))
-            return nullptr;
-        auto *edit = dynamic_cast<TextBoxWidget *>(object);
-        return edit ? new TextBoxAccessible(edit) : nullptr;
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -108,10 +96,34 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.multiLine = true;
         state.selectableText = true;
-        state.readOnly = m_edit->isReadOnly();
+        state.readOnly = readOnly();
         state.editable = !state.readOnly;
         return state;
     }
+
+protected:
+    virtual bool readOnly() const = 0;
+};
+
+// The text box's view as a screen reader reads it: its text, caret and selection, and where
+// each character stands. A screen reader may ask for an offset past the end of a text that has
+// just become shorter; every offset is taken within the text, so that the view's cursor is
+// never set outside it.
+class TextBoxAccessible : public TextAccessible
+{
+public:
+    explicit TextBoxAccessible(QPlainTextEdit *edit) : TextAccessible(edit), m_edit(edit) { }
+
+    static QAccessibleInterface *of(const QString &className, QObject *object)
+    {
+        // The view has no meta-object of its own.
+        if (className != QLatin1String("QPlainTextEdit"))
+            return nullptr;
+        auto *edit = dynamic_cast<TextBoxWidget *>(object);
+        return edit ? new TextBoxAccessible(edit) : nullptr;
+    }
+
+    bool readOnly() const override { return m_edit->isReadOnly(); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -282,30 +294,12 @@ private:
 
 // A hidden read-only text as a screen reader reads it: the text, with no caret or selection
 // shown, since the box is off the screen.
-class TextBoxStandIn::Accessible : public QAccessibleWidget, public QAccessibleTextInterface
+class TextBoxStandIn::Accessible : public TextAccessible
 {
 public:
-    explicit Accessible(TextBoxStandIn *standIn)
-        : QAccessibleWidget(standIn, QAccessible::EditableText), m_standIn(standIn)
-    {
-    }
+    explicit Accessible(TextBoxStandIn *standIn) : TextAccessible(standIn), m_standIn(standIn) { }
 
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.multiLine = true;
-        state.selectableText = true;
-        state.readOnly = m_standIn->locked();
-        state.editable = !state.readOnly;
-        return state;
-    }
+    bool readOnly() const override { return m_standIn->locked(); }
 
     QString text(QAccessible::Text t) const override
     {
