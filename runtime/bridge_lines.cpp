@@ -28,14 +28,22 @@ namespace {
             == QLatin1String(
                 "QSpiApplication::notifyKeyboardListenerCallback with no queued key called"))
             return true;
-        // An event that a screen reader listens for and that Qt has no name for.
-        return context.category && std::strcmp(context.category, "qt.accessibility.atspi") == 0
-            && message.startsWith(QLatin1String("Subscription string not handled: "));
+        if (!context.category || std::strcmp(context.category, "qt.accessibility.atspi") != 0)
+            return false;
+        // An event that a screen reader listens for and that Qt has no name for, and the
+        // scrolling that a screen reader asks for as it reads the window through (Say All),
+        // which Qt does in part or not at all.
+        return message.startsWith(QLatin1String("Subscription string not handled: "))
+            || message
+            == QLatin1String("AtSpiAdaptor::ScrollSubstringTo doesn'take take scroll type into "
+                             "account.")
+            || message.startsWith(
+                QLatin1String("AtSpiAdaptor::componentInterface does not implement \"ScrollTo\" "));
     }
 
     void filter(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (type == QtWarningMsg && isBridgeLine(context, message))
+        if (isBridgeLine(context, message))
             return;
         // Qt hands back its own default handler when no other was installed.
         if (QtMessageHandler next = nextHandler())

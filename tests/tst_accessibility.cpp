@@ -685,8 +685,8 @@ void tst_Accessibility::textPanelIsReadAtAnyOffset()
     QCOMPARE(text->text(0, 1181), SuccessText);
     int start = -1;
     int end = -1;
-    QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end),
-        QStringLiteral("Правилно"));
+    QCOMPARE(
+        text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), QStringLiteral("Правилно"));
     QCOMPARE(text->textAfterOffset(0, QAccessible::WordBoundary, &start, &end),
         QStringLiteral("подреден"));
     QCOMPARE(text->textAtOffset(1181, QAccessible::LineBoundary, &start, &end), SuccessText);
@@ -734,14 +734,19 @@ void tst_Accessibility::bridgeLinesAreHeldBack()
 {
     // The lines that Qt's bridge to screen readers writes of its own doings never reach
     // stderr; any other line does, those of the bridge's category too.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("QSpiApplication|Subscription")));
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("QSpiApplication|Subscription|AtSpiAdaptor")));
     qWarning() << "QSpiApplication::keyEventError "
                << "org.freedesktop.DBus.Error.NoReply"
                << "Did not receive a reply.";
     qWarning("QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
     const QLoggingCategory bridge("qt.accessibility.atspi");
-    qCWarning(bridge) << "Subscription string not handled:"
-                      << "Window:Destroy:";
+    qCWarning(bridge) << "Subscription string not handled:" << QStringLiteral("Window:Destroy:");
+    qCWarning(bridge)
+        << "AtSpiAdaptor::ScrollSubstringTo doesn'take take scroll type into account.";
+    qCWarning(bridge) << "AtSpiAdaptor::componentInterface does not implement"
+                      << QStringLiteral("ScrollTo")
+                      << QStringLiteral("/org/a11y/atspi/accessible/2147483653");
     QTest::ignoreMessage(QtWarningMsg, "Could not find accessible on path");
     qCWarning(bridge, "Could not find accessible on path");
     QTest::ignoreMessage(QtWarningMsg, "QSpiApplication is fine");
