@@ -34,6 +34,7 @@
 #include "runtime/conversions.h"
 #include "runtime/random_numbers.h"
 #include "tests/form_fixture.h"
+#include "tests/window_layout.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -63,10 +64,7 @@
 
 namespace {
 
-constexpr int Pieces = 30;
-constexpr int PieceSize = 50;
-constexpr int BoardLeft = 152;
-constexpr int BoardTop = 32;
+using namespace windowlayout;
 
 // The k-th drop of a game goes to cell (7k + 3) mod 30: every cell once, in no simple order.
 constexpr qint16 cellOfDrop(int k)
@@ -94,7 +92,7 @@ void finishFrame()
 // window has seen it come in.
 void pointAtClearButton(QWidget *window)
 {
-    QCursor::setPos(window->mapToGlobal(QPoint(536, 12)));
+    QCursor::setPos(window->mapToGlobal(ClearButton.center()));
     if (!QTest::qWaitFor([window] { return window->underMouse(); }, 2000))
         std::fprintf(stderr, "board_benchmarks: the window did not see the pointer come in\n");
 }
@@ -186,18 +184,18 @@ class Floor
 public:
     explicit Floor(bool painted) : picture(QStringLiteral(":/picture.jpg"))
     {
-        window.setFixedSize(613, 424);
+        window.setFixedSize(ClientSize);
         QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor(192, 192, 255));
+        palette.setColor(QPalette::Window, QColor(FormBackground));
         window.setPalette(palette);
         window.setAutoFillBackground(true);
         for (int i = 0; i < Pieces; ++i) {
             canvases[static_cast<size_t>(i)] =
-                QImage(PieceSize, PieceSize, QImage::Format_ARGB32_Premultiplied);
+                QImage(BoxSize, BoxSize, QImage::Format_ARGB32_Premultiplied);
             canvases[static_cast<size_t>(i)].fill(Qt::transparent);
             auto *widget = new QWidget(&window);
             widget->setGeometry(i < 15 ? (i / 5) * 48 : 464 + ((i - 15) / 5) * 48,
-                32 + (i % 5) * 48, PieceSize, PieceSize);
+                32 + (i % 5) * 48, BoxSize, BoxSize);
             trays[static_cast<size_t>(i)] = widget;
         }
         window.show();
@@ -214,7 +212,7 @@ public:
         QPainter painter(&canvases[static_cast<size_t>(piece)]);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(0, 0), picture,
-            QRect((piece / 5) * PieceSize, (piece % 5) * PieceSize, PieceSize, PieceSize));
+            QRect((piece / Rows) * BoxSize, (piece % Rows) * BoxSize, BoxSize, BoxSize));
     }
 
     void replaceCells()
@@ -224,8 +222,7 @@ public:
         cells.clear();
         for (int i = 1; i < Pieces; ++i) {
             auto *cell = new QWidget(&window);
-            cell->setGeometry(BoardLeft + (i / 5) * PieceSize, BoardTop + (i % 5) * PieceSize,
-                PieceSize, PieceSize);
+            cell->setGeometry(windowlayout::cell(i));
             cell->show();
             cells.push_back(cell);
         }

@@ -5,8 +5,8 @@
 // client size and colour that only counts the keys, buttons and moves it gets. With --busy-us N
 // it also works N microseconds of its own CPU time on each of them, like a program slower than
 // its input. Ended with SIGTERM, it writes "presses N releases N moves N" on stderr.
-#include "bench/game_layout.h"
 #include "bench/tool_options.h"
+#include "tests/window_layout.h"
 
 #include <QApplication>
 #include <QColor>
@@ -50,7 +50,7 @@ class CountingWindow : public QWidget
 public:
     explicit CountingWindow(long busyMicroseconds) : m_busy(static_cast<double>(busyMicroseconds))
     {
-        setFixedSize(bench::layout::WindowWidth, bench::layout::WindowHeight);
+        setFixedSize(windowlayout::ClientSize);
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
     }

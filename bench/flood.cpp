@@ -24,9 +24,9 @@
 //
 // The program's process is the one named by its window's _NET_WM_PID, so that a wrapper such
 // as heaptrack may start it. The places of the controls are the game's design, in pixels.
-#include "bench/game_layout.h"
 #include "bench/tool_options.h"
 #include "bench/x_session.h"
+#include "tests/window_layout.h"
 
 #include <xcb/xcbext.h>
 
@@ -46,10 +46,7 @@ namespace {
 
 const char *const Tool = "mozaro_flood";
 
-using namespace bench::layout;
-
-constexpr int ClearButtonX = ClearButtonLeft + ClearButtonWidth / 2;
-constexpr int ClearButtonY = ClearButtonHeight / 2;
+using namespace windowlayout;
 
 [[noreturn]] void fail(const std::string &message)
 {
@@ -91,7 +88,7 @@ public:
     }
 
     void key(bool press) { send(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, m_space, 0, 0); }
-    void move(int x, int y) { send(XCB_MOTION_NOTIFY, 0, x, y); }
+    void move(const QPoint &at) { send(XCB_MOTION_NOTIFY, 0, at.x(), at.y()); }
     void button(bool press) { send(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, 0, 0); }
 
 private:
@@ -219,24 +216,11 @@ private:
     pid_t m_pid;
 };
 
-int traySlotX(int slot)
+// Where the input aims in a control: half its size right of and below its top left corner (a
+// pixel further than QRect::center() for an even size).
+QPoint aimAt(const QRect &control)
 {
-    return traySlotLeft(slot) + PieceSize / 2;
-}
-
-int traySlotY(int slot)
-{
-    return traySlotTop(slot) + PieceSize / 2;
-}
-
-int cellX(int cell)
-{
-    return BoardLeft + pieceLeft(cell) + PieceSize / 2;
-}
-
-int cellY(int cell)
-{
-    return BoardTop + pieceTop(cell) + PieceSize / 2;
+    return control.topLeft() + QPoint(control.width() / 2, control.height() / 2);
 }
 
 } // namespace
@@ -291,7 +275,7 @@ int main(int argc, char *argv[])
         }
     };
     const auto click = [&] {
-        input.move(ClearButtonX, ClearButtonY);
+        input.move(aimAt(ClearButton));
         input.button(true);
         input.button(false);
     };
@@ -307,9 +291,9 @@ int main(int argc, char *argv[])
     const auto drop = [&](long k) {
         const int slot = static_cast<int>((11 * k) % Pieces);
         const int cell = static_cast<int>((7 * k + 3 + k / Pieces) % Pieces);
-        input.move(traySlotX(slot), traySlotY(slot));
+        input.move(aimAt(traySlot(slot)));
         input.button(true);
-        input.move(cellX(cell), cellY(cell));
+        input.move(aimAt(windowlayout::cell(cell)));
         input.button(false);
     };
 

@@ -22,9 +22,8 @@
 #
 # The results file, when given, gets one line per figure for run.sh: NAME VALUE.
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=$(cd "${1:-$here/../build-bench}" && pwd)
-results=${2:-/dev/null}
+# shellcheck source=bench/session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 rounds=${MOZARO_FLOOD_ROUNDS:-10000}
 limit_s=${MOZARO_FLOOD_LIMIT_S:-300}
 steady_us=${MOZARO_STEADY_US:-4000}
@@ -33,20 +32,7 @@ busy_us=${MOZARO_BUSY_US:-1600}
 driver=$build/bench/mozaro_flood
 game=$build/mozaro
 counter=$build/bench/mozaro_counting_window
-for program in "$driver" "$game" "$counter"; do
-    if [ ! -x "$program" ]; then
-        echo "flood.sh: $program is missing; build with -DMOZARO_BENCHMARKS=ON" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=bench/xvfb.sh
-. "$here/xvfb.sh"
-work=$(mktemp -d)
-trap 'stop_xvfbs; rm -rf "$work"' EXIT
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+require_built "$driver" "$game" "$counter"
 # run MODE PROGRAM [OPTION...]: one run of the driver on an X server of its own, in the
 # background. PROGRAM is a command line (it splits at spaces).
 runs=()

@@ -17,10 +17,10 @@
 // i); given the game's deal it shows the game's first frame. --deal-of prints the deal that a
 // frame of the game shows (a binary PPM of its window, as mozaro_first_frame --frame writes it),
 // for each tray slot the piece whose pixels it shows, and ends.
-#include "bench/game_layout.h"
 #include "bench/tool_options.h"
 #include "runtime/application.h"
 #include "runtime/jpeg_decoder.h"
+#include "tests/window_layout.h"
 
 #include <QApplication>
 #include <QColor>
@@ -45,15 +45,11 @@
 
 namespace {
 
-using namespace bench::layout;
+using namespace windowlayout;
 
-// The rest of the game's design in pixels.
-constexpr QColor FormColour(192, 192, 255);
-constexpr QRect TitleStrip(152, 0, 297, 25);
+// The title strip's and the clear button's colours.
 constexpr QColor TitleColour(255, 192, 128);
-constexpr QRect ClearButton(ClearButtonLeft, 0, ClearButtonWidth, ClearButtonHeight);
 constexpr QColor ClearColour(255, 0, 0);
-constexpr QRect TextPanel(80, 296, 449, 121);
 
 const char16_t *const TitleCaption = u"ИТ - пъзел, drag and drop";
 const char16_t *const ClearCaption = u"Изчисти";
@@ -75,11 +71,6 @@ const char16_t *const Description =
     u"Конкретната репродукция е избрана заради тъмния си фон - оригиналът е престоял дълги "
     u"години в избено помещение. Тази особеност предопределя факта, че голяма област частите "
     u"си приличат, което от своя страна повишава трудността на пъзела.\n";
-
-QPoint pieceOrigin(int piece)
-{
-    return { pieceLeft(piece), pieceTop(piece) };
-}
 
 // The text panel's paragraphs, each broken into lines at the panel's width only when it is
 // needed, as a plain text box does: the first frame shows the first paragraphs, and the scroll
@@ -137,7 +128,7 @@ public:
     FloorWindow(const std::array<int, Pieces> &deal, QImage picture)
         : m_deal(deal), m_picture(std::move(picture))
     {
-        setFixedSize(WindowWidth, WindowHeight);
+        setFixedSize(ClientSize);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -145,24 +136,22 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        painter.fillRect(event->rect(), FormColour);
+        painter.fillRect(event->rect(), QColor(FormBackground));
         paintTitle(painter);
         paintButton(painter);
         // One sunken box, painted once and copied to each of the 60 places.
-        QImage box(PieceSize, PieceSize, QImage::Format_RGB32);
+        QImage box(BoxSize, BoxSize, QImage::Format_RGB32);
         {
             QPainter boxPainter(&box);
             qDrawWinPanel(&boxPainter, box.rect(), palette(), true, &palette().button());
         }
-        for (int cell = 0; cell < Pieces; ++cell)
-            painter.drawImage(QPoint(BoardLeft, BoardTop) + pieceOrigin(cell), box);
+        for (int i = 0; i < Pieces; ++i)
+            painter.drawImage(cell(i).topLeft(), box);
         // Each slot over the ones before it, as the game makes them.
-        const int area = PieceSize - 2 * BoxPanel;
         for (int slot = 0; slot < Pieces; ++slot) {
-            const QPoint at(traySlotLeft(slot), traySlotTop(slot));
-            painter.drawImage(at, box);
-            painter.drawImage(at + QPoint(BoxPanel, BoxPanel), m_picture,
-                QRect(pieceOrigin(m_deal[slot]), QSize(area, area)));
+            painter.drawImage(traySlot(slot).topLeft(), box);
+            painter.drawImage(
+                drawingArea(traySlot(slot)).topLeft(), m_picture, pieceArea(m_deal[slot]));
         }
         paintTextPanel(painter);
     }
@@ -190,7 +179,7 @@ private:
 
     void paintTextPanel(QPainter &painter) const
     {
-        const int frame = 2;
+        const int frame = FrameWidth;
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         const int margin = 4;
         qDrawWinPanel(&painter, TextPanel, palette(), true);
@@ -251,14 +240,11 @@ int printDeal(const bench::ToolOptions &options, const QImage &picture)
     const QImage frame = QImage(options.text("deal-of")).convertToFormat(QImage::Format_RGB32);
     if (frame.isNull())
         options.fail(QStringLiteral("cannot read the frame ") + options.text("deal-of"));
-    const int area = PieceSize - 2 * BoxPanel;
     QStringList deal;
     for (int slot = 0; slot < Pieces; ++slot) {
-        const QImage shown =
-            frame.copy(traySlotLeft(slot) + BoxPanel, traySlotTop(slot) + BoxPanel, area, area);
+        const QImage shown = frame.copy(drawingArea(traySlot(slot)));
         int piece = 0;
-        while (
-            piece < Pieces && picture.copy(QRect(pieceOrigin(piece), QSize(area, area))) != shown)
+        while (piece < Pieces && picture.copy(pieceArea(piece)) != shown)
             ++piece;
         if (piece == Pieces)
             options.fail(QStringLiteral("tray slot %1 shows no piece of the picture").arg(slot));

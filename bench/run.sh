@@ -15,8 +15,8 @@
 #   MOZARO_FLOOD_ROUNDS=10000           rounds of input for the memory under a flood (flood.sh)
 #   MOZARO_FLOOD_LIMIT_S=300            how long the flooded program may take (flood.sh)
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=$(cd "${1:-$here/../build-bench}" && pwd)
+# shellcheck source=bench/session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 repetitions=${MOZARO_BENCH_REPETITIONS:-5}
 counted=${MOZARO_CALLGRIND_RUNS:-10}
 board=$build/bench/mozaro_board_benchmarks
@@ -25,13 +25,6 @@ if [ ! -x "$board" ]; then
     exit 1
 fi
 started=$(date +%s)
-
-# shellcheck source=bench/xvfb.sh
-. "$here/xvfb.sh"
-work=$(mktemp -d)
-trap 'stop_xvfbs; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
 results=$work/results
 : >"$results"
 

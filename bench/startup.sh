@@ -32,9 +32,8 @@
 # The results file, when given, gets one line per figure for run.sh:
 #   NAME VALUE [LOW HIGH]
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=$(cd "${1:-$here/../build-bench}" && pwd)
-results=${2:-/dev/null}
+# shellcheck source=bench/session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 rounds=${MOZARO_STARTUP_ROUNDS:-40}
 cold_rounds=${MOZARO_COLD_ROUNDS:-12}
 callgrind_starts=${MOZARO_CALLGRIND_STARTS:-3}
@@ -43,22 +42,9 @@ waiter=$build/bench/mozaro_first_frame
 game=$build/mozaro
 bare=$build/bench/mozaro_bare_window
 floor=$build/bench/mozaro_floor_window
-for program in "$waiter" "$game" "$bare" "$floor"; do
-    if [ ! -x "$program" ]; then
-        echo "startup.sh: $program is missing; build with -DMOZARO_BENCHMARKS=ON" >&2
-        exit 1
-    fi
-done
-
-# shellcheck source=bench/xvfb.sh
-. "$here/xvfb.sh"
-work=$(mktemp -d)
-trap 'stop_xvfbs; rm -rf "$work"' EXIT
+require_built "$waiter" "$game" "$bare" "$floor"
 start_xvfb display
 export DISPLAY=$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # The command line of each program.
 command_of()

@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 # shellcheck shell=bash
 #
-# Sourced by the benchmark scripts: X servers of their own, Xvfb on free displays, with no window
-# manager, ended by stop_xvfbs (call it from the script's EXIT trap).
+# Sourced by session.sh for the benchmark scripts: X servers of their own, Xvfb on free displays,
+# with no window manager, ended by stop_xvfbs (session.sh calls it from the script's EXIT trap).
 #
 #   start_xvfb VARIABLE     starts one and sets VARIABLE to its display, such as ":3"
 #   stop_xvfbs              ends every server started so

@@ -4,13 +4,14 @@
 #
 # Takes the README's screenshot: runs a built mozaro in a virtual X server of its own and saves
 # the window's client area, as the first frame shows it, to docs/screenshot.png.
-#   bash scripts/screenshot.sh [path-to-mozaro]        (default: build/mozaro)
+#   bash scripts/screenshot.sh [path-to-mozaro]   (default: mozaro in the folder that
+#                                                 scripts/build-dir.sh names, build/ by default)
 # It builds nothing. The grab is made by mozaro_screenshot, which a build with tests (the
 # default) puts next to mozaro. It needs what scripts/setup.sh installs: xvfb, xauth, xdotool.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-program="${1:-build/mozaro}"
+program="${1:-$(bash "$root/scripts/build-dir.sh")/mozaro}"
 
 if [ ! -x "$program" ] || [ -d "$program" ]; then
     echo "screenshot: $program is not a built mozaro; build it first (scripts/build.sh)" >&2

@@ -83,9 +83,9 @@ void tst_Board::slotsShowTheirDealtPieces()
     for (qint16 j = 0; j <= 29; ++j) {
         const formrt::PictureBox &slot = form->Picture3(j);
         QCOMPARE(slot.ToolTipText(), slot.Tag());
-        // The slot's drawing area shows the top left 46 × 46 pixels of its piece's tile of the
-        // decoded picture, on the canvas and on the screen alike.
-        const QImage tile = pieceTile(slot.Tag().toInt()).copy(0, 0, 46, 46);
+        // The slot's drawing area shows what a box shows of its piece, on the canvas and on the
+        // screen alike.
+        const QImage tile = shownTile(slot.Tag().toInt());
         QCOMPARE(slot.canvas().convertToFormat(QImage::Format_RGB32), tile);
         QCOMPARE(renderedDrawingArea(slot), tile);
     }

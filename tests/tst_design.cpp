@@ -38,6 +38,10 @@ const QString Description = QString::fromUtf8(
     "Конкретната репродукция е избрана заради тъмния си фон - оригиналът е престоял дълги "
     "години в избено помещение. Тази особеност предопределя факта, че голяма област частите си "
     "приличат, което от своя страна повишава трудността на пъзела.\r\n");
+// The note that the hidden text box holds and never shows: three lines, CR LF between them.
+const QString HiddenNote = QString::fromUtf8("Пъзел от 30 части, 6 колони по 5 реда.\r\n"
+                                             "Картината е 300 на 250 точки.\r\n"
+                                             "Всяка част е 50 на 50 точки.");
 
 QPlainTextEdit *panelOf(const formrt::TextBox &box)
 {
@@ -208,7 +212,7 @@ void tst_Design::hiddenControlsStayHidden()
     checkHidden();
     QCOMPARE(form->Label1(0).Caption(), QStringLiteral("ИТ - пъзел, drag and drop"));
     QCOMPARE(form->Command1(0).Caption(), QStringLiteral("Изчисти"));
-    QCOMPARE(form->Text1(1).Text().count(QStringLiteral("\r\n")), 2);
+    QCOMPARE(form->Text1(1).Text(), HiddenNote);
 }
 
 void tst_Design::descriptionText()

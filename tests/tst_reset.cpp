@@ -113,7 +113,7 @@ void tst_Reset::reset()
         const formrt::PictureBox &slot = form->Picture3(i);
         QVERIFY(slot.Visible());
         QVERIFY(slot.widget()->isVisible());
-        QCOMPARE(renderedDrawingArea(slot), pieceTile(slot.Tag().toInt()).copy(0, 0, 46, 46));
+        QCOMPARE(renderedDrawingArea(slot), shownTile(slot.Tag().toInt()));
     }
     QCOMPARE(empty.pixel(20, 20), form->Picture2(0).widget()->palette().button().color().rgb());
     QCOMPARE(form->Text1(0).Text(), QString());

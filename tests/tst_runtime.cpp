@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using formrt::Omitted;
 using formrt::RuntimeError;
@@ -131,17 +132,28 @@ formrt::Picture positionPicture()
     return formrt::Picture(image);
 }
 
-RuntimeError::Kind errorOf(const std::function<void()> &operation)
+// The kind of error that an operation raises, or none.
+std::optional<RuntimeError::Kind> errorOf(const std::function<void()> &operation)
 {
     try {
         operation();
     } catch (const RuntimeError &error) {
         return error.kind();
     }
-    return static_cast<RuntimeError::Kind>(-1);
+    return std::nullopt;
 }
 
 } // namespace
+
+namespace formrt {
+
+// How a failed comparison shows what errorOf found (QTest finds it by the kind's namespace).
+char *toString(const std::optional<RuntimeError::Kind> &kind)
+{
+    return kind ? QTest::toString(*kind) : qstrdup("no error");
+}
+
+} // namespace formrt
 
 class tst_Runtime : public QObject
 {

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "tests/e2e/screen_checks.h"
 
-#include "tests/e2e/window_layout.h"
+#include "tests/window_layout.h"
 
 #include <QStringList>
 

@@ -18,7 +18,7 @@
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/screen_checks.h"
 #include "tests/e2e/wayland_window.h"
-#include "tests/e2e/window_layout.h"
+#include "tests/window_layout.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

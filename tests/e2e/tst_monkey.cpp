@@ -24,7 +24,7 @@
 
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/screen_checks.h"
-#include "tests/e2e/window_layout.h"
+#include "tests/window_layout.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -8,18 +8,26 @@
 #include <QRgb>
 #include <QSize>
 
-// Where the designed window shows what, in pixels of its client area, as the end-to-end tests
-// read it off the screen.
+// Where the designed window shows what, in pixels of its client area (the design's twips / 15),
+// for the programs that look at the window from outside: the end-to-end tests and the monkey,
+// which play real input into it and read it off the screen, and the benchmarks, which do the
+// same and paint its floor. Nothing here is read from the design: a control that moves in the
+// design (design/design.cpp), or that the form's Load moves, means a change here.
 namespace windowlayout {
 
 inline constexpr int Pieces = 30;
+// The board and the trays fill column by column: box i stands in column i / Rows, row i % Rows.
 inline constexpr int Rows = 5;
 inline constexpr int BoxSize = 50;
+// A picture box draws inside its two-pixel sunken frame, and so does the text panel.
 inline constexpr int FrameWidth = 2;
 inline constexpr int AreaSize = BoxSize - 2 * FrameWidth;
 inline constexpr QSize ClientSize(613, 424);
 inline constexpr QSize PictureSize(300, 250);
+inline constexpr QRect TitleStrip(152, 0, 297, 25);
 inline constexpr QPoint BoardTopLeft(152, 32);
+// The form's Load brings the tray rows level with the board's (the design has them 48 pixels
+// apart).
 inline constexpr int TrayTop = 32;
 inline constexpr int TrayColumnLeft[Pieces / Rows] = { 0, 48, 96, 464, 512, 560 };
 inline constexpr QRect ClearButton(504, 0, 65, 25);
@@ -49,6 +57,13 @@ inline QRect traySlot(int j)
 inline QRect drawingArea(const QRect &box)
 {
     return box.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
+}
+
+// What a box shows of piece n: the drawing area's size of the picture from the piece's top left
+// corner, which stands in column n / Rows and row n % Rows of the picture's 50-pixel grid.
+inline QRect pieceArea(int n)
+{
+    return { (n / Rows) * BoxSize, (n % Rows) * BoxSize, AreaSize, AreaSize };
 }
 
 } // namespace windowlayout

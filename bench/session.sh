@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Mozaro developers
+# shellcheck shell=bash
+#
+# Sourced by the benchmark scripts (run.sh, startup.sh, flood.sh), with the script's own
+# arguments BUILD-DIR [RESULTS-FILE]. It sets
+#
+#   here       this folder
+#   build      the build folder (default: build-bench next to this folder)
+#   results    the results file (default: /dev/null)
+#   work       a folder of the script's own, removed at exit with every X server that the script
+#              started (start_xvfb of xvfb.sh, which it sources)
+#
+# and leaves the programs the script starts to find their platform on the X server they are
+# given (no QT_QPA_PLATFORM, no WAYLAND_DISPLAY), with a runtime folder of their own.
+#
+#   require_built PROGRAM...   ends the script unless every PROGRAM is built
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck disable=SC2034 # read by the scripts that source this file
+build=$(cd "${1:-$here/../build-bench}" && pwd)
+# shellcheck disable=SC2034
+results=${2:-/dev/null}
+
+require_built()
+{
+    local program
+    for program in "$@"; do
+        if [ ! -x "$program" ]; then
+            echo "$(basename "$0"): $program is missing; build with -DMOZARO_BENCHMARKS=ON" >&2
+            exit 1
+        fi
+    done
+}
+
+# shellcheck source=bench/xvfb.sh
+. "$here/xvfb.sh"
+work=$(mktemp -d)
+trap 'stop_xvfbs; rm -rf "$work"' EXIT
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
