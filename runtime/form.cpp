@@ -5,6 +5,7 @@
 #include "runtime/accessibility.h"
 #include "runtime/control.h"
 #include "runtime/drag.h"
+#include "runtime/error_report.h"
 #include "runtime/runtime_error.h"
 #include "runtime/twips.h"
 
