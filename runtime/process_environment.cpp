@@ -3,8 +3,10 @@
 #include "runtime/process_environment.h"
 
 #include "runtime/message_line.h"
+#include "runtime/session_bus.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <cerrno>
@@ -34,11 +36,12 @@ namespace {
         return socket;
     }
 
-    // A D-Bus address names a path with the bytes that need no escaping as they are and every
-    // other byte as %XX.
+    // A D-Bus address names a path with the bytes that need no escaping (letters, digits and
+    // "-_/.*") as they are and every other byte as %XX; libdbus refuses an address with a '~'
+    // left raw.
     QByteArray escapedAddressValue(const QByteArray &value)
     {
-        return value.toPercentEncoding("/.*", {}, '%');
+        return value.toPercentEncoding("/.*", "~", '%');
     }
 
     // libdbus runs "dbus-launch --autolaunch" when no address is set and the user has no bus of
@@ -51,6 +54,22 @@ namespace {
         const QByteArray bus = userBus();
         qputenv("DBUS_SESSION_BUS_ADDRESS",
             bus.isEmpty() ? QByteArray("disabled:") : "unix:path=" + escapedAddressValue(bus));
+    }
+
+    // Qt asks the session bus, while the window is built, whether a screen reader listens, and
+    // waits for the answer as long as the bus takes. A bus that does not answer in time is left
+    // out of this run, as if there were none.
+    void leaveOutSilentBus(const QString &programName)
+    {
+        const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (tryBus(address, QDeadlineTimer(SessionBusPatienceMs)) != BusAnswer::Silent)
+            return;
+        writeMessageLine(programName,
+            QStringLiteral("the session bus %1 did not answer within %2 ms; this run goes "
+                           "without it, and so without a screen reader")
+                .arg(shownValue(QString::fromLocal8Bit(address)),
+                    QString::number(SessionBusPatienceMs)));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
 
     void ignoreRelativeRuntimeFolder()
@@ -101,6 +120,7 @@ void prepareEnvironment(const QString &programName)
 {
     ignoreRelativeRuntimeFolder();
     keepToTheSessionBus();
+    leaveOutSilentBus(programName);
     checkScaleFactor(programName);
 }
 
