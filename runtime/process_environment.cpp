@@ -92,9 +92,8 @@ namespace {
             return;
         writeMessageLine(programName,
             QStringLiteral("QT_SCALE_FACTOR=%1 is ignored: not a number from %2 to %3")
-                .arg(shownValue(value))
-                .arg(LeastScaleFactor)
-                .arg(GreatestScaleFactor));
+                .arg(shownValue(value), QString::number(LeastScaleFactor),
+                    QString::number(GreatestScaleFactor)));
         qunsetenv("QT_SCALE_FACTOR");
     }
 

@@ -360,7 +360,9 @@ void tst_Startup::scaleFactor_data()
         return QStringLiteral("mozaro: QT_SCALE_FACTOR=%1 is ignored: not a number from 0.5 to 8")
             .arg(shown);
     };
-    for (const char *factor : { "1000", "-1", "0", "garbage", "nan", "inf", "0.49", "8.01" }) {
+    // A value that holds "%2" is named as given, not with the range's numbers put into it.
+    for (const char *factor :
+        { "1000", "-1", "0", "garbage", "nan", "inf", "0.49", "8.01", "%2%3" }) {
         QTest::addRow("%s is ignored with a warning", factor)
             << QByteArray(factor) << ClientSize << ignored(QString::fromLatin1(factor));
     }
