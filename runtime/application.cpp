@@ -21,6 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+
+#include <unistd.h>
 
 namespace formrt {
 
@@ -86,6 +90,18 @@ namespace {
         return firstLine(fatal);
     }
 
+    // Qt cannot start a thread it needs, such as the one of its session bus, when the process
+    // may map no more memory (ulimit -v) or start no more threads: it says so, and then waits for
+    // the thread for ever. The program ends with that line and status 1 instead.
+    void endOnThreadFailure(const QString &text)
+    {
+        if (!text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+            return;
+        writeMessageLine(
+            currentSettings().name, QStringLiteral("cannot go on: ") + firstLine(text));
+        std::_Exit(1);
+    }
+
     // While the application starts, the window system ends the program with a fatal message when
     // no display can be reached. The messages before it are held: on a start that fails, the one
     // about the display becomes the one line before status 1; on a start that succeeds, they are
@@ -96,19 +112,29 @@ namespace {
             cannotOpen(displayReason(text));
             std::_Exit(1);
         }
+        endOnThreadFailure(text);
         heldMessages().append({ type, QByteArray(context.file), context.line,
             QByteArray(context.function), QByteArray(context.category), text });
     }
 
     // A message of Qt's as lines that each stay within a message line once Qt has put the
     // category in front.
-    QString shortLines(const QByteArray &category, const QString &text)
+    QString shortLines(const char *category, const QString &text)
     {
-        const qsizetype room = MessageLineBytes - 1 - (category.size() + 2);
+        const qsizetype room = MessageLineBytes - 1 - (category ? qstrlen(category) + 2 : 0);
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &line : lines)
             line = QString::fromUtf8(messageLine(shownText(line), room));
         return lines.join(QLatin1Char('\n'));
+    }
+
+    // Once the application is up, every message of Qt's reaches stderr as Qt writes it, but in
+    // lines as short as the program's own.
+    void shortMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtFatalMsg)
+            endOnThreadFailure(text);
+        previousHandler()(type, context, shortLines(context.category, text));
     }
 
     void passOnHeldMessages()
@@ -119,8 +145,35 @@ namespace {
             const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.data(),
                 message.line, message.function.isNull() ? nullptr : message.function.data(),
                 message.category.isNull() ? nullptr : message.category.data());
-            qt_message_output(message.type, context, shortLines(message.category, message.text));
+            qt_message_output(message.type, context, message.text);
         }
+    }
+
+    // An allocation that fails throws std::bad_alloc, in the program's code and in Qt's, and
+    // nothing catches it: the program ends with one line and status 1 instead of aborting. The
+    // line is made before memory can run out.
+    void endOnMemoryFailure()
+    {
+        static const QByteArray line =
+            messageLine(currentSettings().name + QLatin1String(": cannot go on: out of memory"),
+                MessageLineBytes - 1)
+            + '\n';
+        static const std::terminate_handler previous = std::set_terminate([] {
+            bool outOfMemory = false;
+            try {
+                if (const std::exception_ptr current = std::current_exception())
+                    std::rethrow_exception(current);
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            } catch (...) {
+            }
+            if (!outOfMemory)
+                previous();
+            const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+            Q_UNUSED(written);
+            std::_Exit(1);
+        });
+        Q_UNUSED(previous);
     }
 
     // Writes a text that was asked for to stdout; gives whether all of it was written.
@@ -209,10 +262,11 @@ StartedApplication openApplication(int argc, char *argv[], const ApplicationSett
         return started;
     }
     prepareEnvironment(settings.name);
+    endOnMemoryFailure();
     previousHandler() = qInstallMessageHandler(startupMessage);
     started.application =
         std::make_unique<QApplication>(commandLine.qtArgc(), commandLine.qtArgv());
-    qInstallMessageHandler(previousHandler());
+    qInstallMessageHandler(shortMessage);
     passOnHeldMessages();
     configureApplication(settings);
     return started;

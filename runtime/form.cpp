@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <optional>
 
 namespace formrt {
@@ -172,6 +173,10 @@ void Form::dispatch(const QString &handlerName, const std::function<void()> &han
         handler();
     } catch (const RuntimeError &thrown) {
         error = thrown.message();
+    } catch (const std::bad_alloc &) {
+        // Memory ran out, in the handler or in Qt under it, which is no error of the handler's:
+        // the program ends as it ends on any allocation that fails.
+        std::terminate();
     } catch (const std::exception &thrown) {
         error = QString::fromLocal8Bit(thrown.what());
     }

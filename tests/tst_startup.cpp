@@ -19,6 +19,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -303,6 +304,8 @@ private Q_SLOTS:
     void qtOptionsReachQt();
     void sessionBus_data();
     void sessionBus();
+    void withoutThreadsOrMemory_data();
+    void withoutThreadsOrMemory();
     void nothingOfItsOwn_data();
     void nothingOfItsOwn();
 };
@@ -521,6 +524,55 @@ void tst_Startup::sessionBus()
                                                "a screen reader")
                                     .arg(shown) }
                 : QStringList());
+}
+
+void tst_Startup::withoutThreadsOrMemory_data()
+{
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<quint64>("limit");
+    QTest::addColumn<QString>("line");
+    // Each thread takes a stack of the size that the stack limit gives, so with the largest of
+    // limits no thread can be made at all.
+    QTest::newRow("no thread can be made (ulimit -s of 1 TiB)")
+        << int(RLIMIT_STACK) << (quint64(1) << 40)
+        << QStringLiteral("mozaro: cannot go on: QThread::start: Thread creation error");
+    // Here Qt fails to make the thread of its session bus; where the libraries are larger, the
+    // allocation that fails comes elsewhere, but the program still ends with one line.
+    QTest::newRow("an address space of 100,000 KiB (ulimit -v 100000)")
+        << int(RLIMIT_AS) << quint64(100000) * 1024 << QStringLiteral("mozaro: cannot ");
+}
+
+// Without the threads or the memory that it needs, the program ends with one line and status 1,
+// and never waits for ever for a thread that was not made.
+void tst_Startup::withoutThreadsOrMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer maps more memory than any limit here leaves");
+#endif
+    QFETCH(int, resource);
+    QFETCH(quint64, limit);
+    QFETCH(QString, line);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    EnvironmentChange environment;
+    environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QProcess game;
+    game.setChildProcessModifier([resource, limit] {
+        const rlimit wanted { rlim_t(limit), rlim_t(limit) };
+        ::setrlimit(__rlimit_resource(resource), &wanted);
+    });
+    game.start(Program, {});
+    const bool ended = game.waitForFinished(LiveWindow::PatienceMs);
+    if (!ended) {
+        game.kill();
+        game.waitForFinished();
+    }
+    QVERIFY2(ended, "the program did not end");
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    const QString errors = QString::fromUtf8(game.readAllStandardError());
+    QCOMPARE(errors.count(u'\n'), 1);
+    QVERIFY2(errors.startsWith(line), qPrintable(errors));
 }
 
 void tst_Startup::nothingOfItsOwn_data()
