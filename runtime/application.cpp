@@ -261,7 +261,10 @@ StartedApplication openApplication(int argc, char *argv[], const ApplicationSett
         started.exitStatus = 1;
         return started;
     }
-    prepareEnvironment(settings.name);
+    if (!prepareEnvironment(settings.name)) {
+        started.exitStatus = 1;
+        return started;
+    }
     endOnMemoryFailure();
     previousHandler() = qInstallMessageHandler(startupMessage);
     started.application =

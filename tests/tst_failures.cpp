@@ -14,7 +14,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void helpThatCannotBeWrittenFails();
+    void tooFewDescriptors_data();
+    void tooFewDescriptors();
     void startupWarningsReachStderr_data();
     void startupWarningsReachStderr();
     void failingDealEndsOnlyTheHandler();
@@ -313,6 +317,50 @@ void tst_Failures::helpThatCannotBeWrittenFails()
     QCOMPARE(game.exitCode(), 1);
     QCOMPARE(game.readAllStandardError(),
         QByteArray("mozaro: cannot write to the standard output: No space left on device\n"));
+}
+
+void tst_Failures::tooFewDescriptors_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("line");
+    const auto tooFew = [](int limit) {
+        return QStringLiteral(" of the %1 file descriptors that ulimit -n allows are free, and 8 "
+                              "are needed")
+            .arg(limit);
+    };
+    // With 4 Qt found no platform plugin; with 5 to 7 GLib ended the program with SIGTRAP.
+    for (const int limit : { 4, 5, 7 })
+        QTest::addRow("ulimit -n %d", limit) << limit << tooFew(limit);
+    QTest::newRow("ulimit -n 64 is enough: the display is the reason")
+        << 64 << QStringLiteral("cannot open the window: could not connect to display :93");
+}
+
+// Too few file descriptors are found before Qt starts, and the program ends with one line that
+// says so and status 1; with enough, a display nobody serves is named as the reason.
+void tst_Failures::tooFewDescriptors()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, line);
+    QProcessEnvironment environment = gameEnvironment(QStringLiteral("C"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":93"));
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    // Started as from a shell, with only the standard descriptors open: what the test's own
+    // runner leaves open would take room that the dynamic loader needs.
+    game.setChildProcessModifier([limit] {
+        for (int descriptor = 3; descriptor < 1024; ++descriptor)
+            ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        const rlimit descriptors { rlim_t(limit), rlim_t(limit) };
+        ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    });
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), {});
+    QVERIFY(game.waitForFinished(20000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    const QString errors = QString::fromUtf8(game.readAllStandardError());
+    QCOMPARE(errors.count(u'\n'), 1);
+    QVERIFY2(errors.startsWith(QStringLiteral("mozaro: cannot ")), qPrintable(errors));
+    QVERIFY2(errors.contains(line), qPrintable(errors));
 }
 
 void tst_Failures::startupWarningsReachStderr_data()

@@ -300,6 +300,8 @@ private Q_SLOTS:
     void closedDescriptor();
     void scaleFactor_data();
     void scaleFactor();
+    void wrongLocale_data();
+    void wrongLocale();
     void qtOptionsReachQt_data();
     void qtOptionsReachQt();
     void sessionBus_data();
@@ -390,6 +392,51 @@ void tst_Startup::scaleFactor()
     QVERIFY2(closed.isEmpty(), qPrintable(closed));
     const QString errors = QString::fromUtf8(window.process().readAllStandardError());
     QCOMPARE(linesAbout(errors, QStringLiteral("QT_SCALE_FACTOR")),
+        warning.isEmpty() ? QStringList() : QStringList { warning });
+}
+
+void tst_Startup::wrongLocale_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("warning");
+    const auto ignored = [](const char *variable, const QString &shown) {
+        return QStringLiteral("mozaro: %1=%2 is ignored: not a locale name")
+            .arg(QLatin1String(variable), shown);
+    };
+    QTest::newRow("a LANG of 2,000 bytes is named by its first 80 characters")
+        << QByteArray("LANG") << QByteArray(2000, 'A')
+        << ignored("LANG", QString(80, u'A') + QLatin1String("..."));
+    QTest::newRow("an LC_ALL that holds an escape sequence shows no escape") << QByteArray(
+        "LC_ALL") << QByteArray("bg\x1b[31mBG") << ignored("LC_ALL", QStringLiteral("bg?[31mBG"));
+    QTest::newRow("an LC_CTYPE with a space in it")
+        << QByteArray("LC_CTYPE") << QByteArray("bg BG") << ignored("LC_CTYPE", "bg BG");
+    for (const char *name :
+        { "bg_BG.UTF-8", "ca_ES.UTF-8@valencia", "es_419.UTF-8", "C.UTF-8", "POSIX", "xx_YY" }) {
+        QTest::addRow("LANG=%s is a locale name, installed or not", name)
+            << QByteArray("LANG") << QByteArray(name) << QString();
+    }
+}
+
+// A LANG or LC_* that is not a locale name is named in one line of the program's own and left
+// out before fontconfig reads it, so that no line of fontconfig's repeats it; the window opens.
+void tst_Startup::wrongLocale()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, warning);
+    EnvironmentChange environment;
+    environment.unset("LC_ALL");
+    environment.set(variable.constData(), value);
+    LiveWindow window(Program);
+    const QString started = window.start(QProcess::SeparateChannels);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString closed = window.close();
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
+    const QByteArray errors = window.process().readAllStandardError();
+    QCOMPARE(linesAbout(QString::fromUtf8(errors), QStringLiteral("Fontconfig")), QStringList());
+    QVERIFY2(!errors.contains('\x1b'), errors.constData());
+    QCOMPARE(linesAbout(QString::fromUtf8(errors), QString::fromLatin1(variable + '=')),
         warning.isEmpty() ? QStringList() : QStringList { warning });
 }
 
