@@ -265,10 +265,10 @@ void tst_Failures::commandLine_data()
         << QStringList { QStringLiteral("-v") } << QString() << 0 << version << QString();
     QTest::newRow("an unknown option is refused before the display is missed")
         << QStringList { QStringLiteral("--foo") } << QString() << 2 << QByteArray()
-        << QStringLiteral("mozaro: unknown option 'foo'") + seeHelp;
+        << QStringLiteral("mozaro: unknown option '--foo'") + seeHelp;
     QTest::newRow("an unknown option is refused before a display is opened")
         << QStringList { QStringLiteral("--foo") } << unserved << 2 << QByteArray()
-        << QStringLiteral("mozaro: unknown option 'foo'") + seeHelp;
+        << QStringLiteral("mozaro: unknown option '--foo'") + seeHelp;
     QTest::newRow("a stray argument is refused before a display is opened")
         << QStringList { QStringLiteral("picture.jpg") } << unserved << 2 << QByteArray()
         << QStringLiteral("mozaro: unexpected argument 'picture.jpg'") + seeHelp;
@@ -282,6 +282,9 @@ void tst_Failures::commandLine_data()
     QTest::newRow("a stray argument of Cyrillic letters is cut to a line of 199 bytes")
         << QStringList { QString(1000, u'Ж') } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: unexpected argument '%1...'; ...\n").arg(QString(80, u'Ж'));
+    QTest::newRow("an empty --platform= is refused like --platform without a value")
+        << QStringList { QStringLiteral("--platform=") } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: missing value after '--platform='") + seeHelp;
     QTest::newRow("a stray argument of two lines is named on one")
         << QStringList { QStringLiteral("две\nреда") } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: unexpected argument 'две?реда'") + seeHelp;
