@@ -3,11 +3,10 @@
 #include "runtime/error_report.h"
 
 #include "runtime/application.h"
+#include "runtime/message_line.h"
 
 #include <QApplication>
 #include <QMessageBox>
-
-#include <cstdio>
 
 namespace formrt {
 
@@ -16,10 +15,8 @@ namespace {
     void reportToUser(const QString &handler, const QString &message)
     {
         const ApplicationSettings &settings = applicationSettings();
-        const QString line =
-            QStringLiteral("%1: runtime error in %2: %3").arg(settings.name, handler, message);
-        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-        std::fflush(stderr);
+        writeMessageLine(settings.name,
+            QStringLiteral("runtime error in %1: %2").arg(handler, shownText(message)));
         QMessageBox::critical(QApplication::activeWindow(), settings.displayName,
             QStringLiteral("Runtime error in %1:\n%2").arg(handler, message));
     }

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void helpThatCannotBeWrittenFails();
+    void helpWithStdoutClosedSucceeds();
     void tooFewDescriptors_data();
     void tooFewDescriptors();
     void startupWarningsReachStderr_data();
@@ -285,6 +286,16 @@ void tst_Failures::commandLine_data()
     QTest::newRow("an empty --platform= is refused like --platform without a value")
         << QStringList { QStringLiteral("--platform=") } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: missing value after '--platform='") + seeHelp;
+    // 53 Cyrillic letters and 27 Latin ones: 80 characters, 133 bytes, and a line of 198.
+    const QString fits = QString(53, u'Ж') + QString(27, u'a');
+    QTest::newRow("a line of 198 bytes is written whole")
+        << QStringList { fits } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument '%1'").arg(fits) + seeHelp;
+    // Emoji take four bytes each: 41 of them fill the line to 196 bytes, and the "..." after.
+    const QString emoji = QStringLiteral("\U0001F9E9");
+    QTest::newRow("a line cut in a run of emoji ends after a whole one")
+        << QStringList { emoji.repeated(100) } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument '%1...\n").arg(emoji.repeated(41));
     QTest::newRow("a stray argument of two lines is named on one")
         << QStringList { QStringLiteral("две\nреда") } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: unexpected argument 'две?реда'") + seeHelp;
@@ -320,6 +331,19 @@ void tst_Failures::helpThatCannotBeWrittenFails()
     QCOMPARE(game.exitCode(), 1);
     QCOMPARE(game.readAllStandardError(),
         QByteArray("mozaro: cannot write to the standard output: No space left on device\n"));
+}
+
+// Started with stdout closed, the program writes the usage to /dev/null, which takes it.
+void tst_Failures::helpWithStdoutClosedSucceeds()
+{
+    QProcess game;
+    game.setProcessEnvironment(gameEnvironment(QStringLiteral("C")));
+    game.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), { QStringLiteral("--help") });
+    QVERIFY(game.waitForFinished(20000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.readAllStandardError(), QByteArray());
+    QCOMPARE(game.exitCode(), 0);
 }
 
 void tst_Failures::tooFewDescriptors_data()
@@ -385,6 +409,13 @@ void tst_Failures::startupWarningsReachStderr_data()
         << QStringList { QStringLiteral("--platform=offscreen") } << QString() << bogus << warning;
     QTest::newRow("-platform= chooses the platform")
         << QStringList { QStringLiteral("-platform=offscreen") } << QString() << bogus << warning;
+    // Qt puts the category in front ("qt.qpa.plugin: "), and the line still stays short.
+    QTest::newRow("a warning with a category and many words stays under 200 bytes")
+        << QStringList() << QStringLiteral("ab ").repeated(60) + QStringLiteral(";offscreen")
+        << bogus << QStringLiteral("qt.qpa.plugin: Could not find the Qt platform plugin");
+    QTest::newRow("a tab that sets a line of Qt's off shows as a space")
+        << QStringList { QStringLiteral("-style"), QStringLiteral("bogus") } << offscreen << bogus
+        << QStringLiteral("\n Available styles: ");
     QTest::newRow("a warning with a value of 100 KB passes on its first 80 characters")
         << QStringList() << offscreen << LongValue
         << QStringLiteral("Unknown scale factor rounding policy: %1...").arg(LongValue.left(80));

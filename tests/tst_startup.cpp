@@ -361,6 +361,8 @@ void tst_Startup::scaleFactor_data()
     QTest::newRow("2 doubles the window") << QByteArray("2") << ClientSize * 2 << QString();
     QTest::newRow("0.5, the least, halves it") << QByteArray("0.5") << QSize(307, 212) << QString();
     QTest::newRow("8, the most, is taken too") << QByteArray("8") << ClientSize * 8 << QString();
+    QTest::newRow("an empty value is no value, and nothing is said")
+        << QByteArray("") << ClientSize << QString();
     const auto ignored = [](const QString &shown) {
         return QStringLiteral("mozaro: QT_SCALE_FACTOR=%1 is ignored: not a number from 0.5 to 8")
             .arg(shown);
