@@ -3,6 +3,7 @@
 #include "runtime/session_bus.h"
 
 #include <QByteArrayList>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstddef>
@@ -65,6 +66,9 @@ namespace {
         return true;
     }
 
+    // More than any line of the authentication takes: a bus that sends this much has answered.
+    constexpr qsizetype AnswerBytes = 4096;
+
     // Receives what the bus sends until the bytes received end with end (or with anything, when
     // end is empty): the bus answers then, and is silent when the deadline passes first. A bus
     // that closes the connection fails its client at once.
@@ -72,7 +76,7 @@ namespace {
         const Socket &socket, QByteArray *received, QByteArrayView end, QDeadlineTimer deadline)
     {
         for (;;) {
-            if (!received->isEmpty() && received->endsWith(end))
+            if ((!received->isEmpty() && received->endsWith(end)) || received->size() > AnswerBytes)
                 return BusAnswer::Answers;
             if (!waitFor(socket, POLLIN, deadline))
                 return BusAnswer::Silent;
@@ -94,7 +98,7 @@ namespace {
             while (fields.size() % 8 != 0)
                 fields.append('\0');
             fields.append(code).append('\1').append(type).append('\0');
-            const quint32 length = quint32(value.size());
+            const quint32 length = qToLittleEndian(quint32(value.size()));
             fields.append(reinterpret_cast<const char *>(&length), sizeof length);
             fields.append(value).append('\0');
         };
@@ -103,8 +107,8 @@ namespace {
         field(2, 's', "org.freedesktop.DBus");
         field(3, 's', "Hello");
         const quint32 bodyLength = 0;
-        const quint32 serial = 1;
-        const auto fieldsLength = quint32(fields.size());
+        const quint32 serial = qToLittleEndian(quint32(1));
+        const quint32 fieldsLength = qToLittleEndian(quint32(fields.size()));
         QByteArray message("l\1\0\1", 4);
         message.append(reinterpret_cast<const char *>(&bodyLength), sizeof bodyLength);
         message.append(reinterpret_cast<const char *>(&serial), sizeof serial);
@@ -115,11 +119,12 @@ namespace {
         return message;
     }
 
-    // Authenticates as this user (EXTERNAL, by the socket's credentials) and greets the bus.
+    // Authenticates as this user (EXTERNAL: the bus compares the user named with the socket's
+    // credentials, the effective user) and greets the bus.
     BusAnswer greet(const Socket &socket, QDeadlineTimer deadline)
     {
         const QByteArray auth =
-            QByteArray("\0AUTH EXTERNAL ", 15) + QByteArray::number(::getuid()).toHex() + "\r\n";
+            QByteArray("\0AUTH EXTERNAL ", 15) + QByteArray::number(::geteuid()).toHex() + "\r\n";
         QByteArray reply;
         if (!sendAll(socket, auth, deadline))
             return BusAnswer::Unreachable;
