@@ -596,7 +596,7 @@ void tst_Startup::withoutThreadsOrMemory_data()
 void tst_Startup::withoutThreadsOrMemory()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer maps more memory than any limit here leaves");
+    QSKIP("AddressSanitizer's own memory and threads do not fit under these limits");
 #endif
     QFETCH(int, resource);
     QFETCH(quint64, limit);
