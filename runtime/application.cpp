@@ -2,15 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/application.h"
 
+#include "runtime/fonts.h"
 #include "runtime/message_line.h"
 #include "runtime/process_environment.h"
 #include "runtime/twips.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QList>
 #include <QPointer>
@@ -23,10 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 
-#include <fcntl.h>
-#include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace formrt {
@@ -93,6 +90,18 @@ namespace {
         return firstLine(fatal);
     }
 
+    // Qt cannot start a thread it needs, such as the one of its session bus, when the process
+    // may map no more memory (ulimit -v) or start no more threads: it says so, and then waits for
+    // the thread for ever. The program ends with that line and status 1 instead.
+    void endOnThreadFailure(const QString &text)
+    {
+        if (!text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+            return;
+        writeMessageLine(
+            currentSettings().name, QStringLiteral("cannot go on: ") + firstLine(text));
+        std::_Exit(1);
+    }
+
     // While the application starts, the window system ends the program with a fatal message when
     // no display can be reached. The messages before it are held: on a start that fails, the one
     // about the display becomes the one line before status 1; on a start that succeeds, they are
@@ -103,19 +112,29 @@ namespace {
             cannotOpen(displayReason(text));
             std::_Exit(1);
         }
+        endOnThreadFailure(text);
         heldMessages().append({ type, QByteArray(context.file), context.line,
             QByteArray(context.function), QByteArray(context.category), text });
     }
 
     // A message of Qt's as lines that each stay within a message line once Qt has put the
     // category in front.
-    QString shortLines(const QByteArray &category, const QString &text)
+    QString shortLines(const char *category, const QString &text)
     {
-        const qsizetype room = MessageLineBytes - 1 - (category.size() + 2);
+        const qsizetype room = MessageLineBytes - 1 - (category ? qstrlen(category) + 2 : 0);
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &line : lines)
             line = QString::fromUtf8(messageLine(shownText(line), room));
         return lines.join(QLatin1Char('\n'));
+    }
+
+    // Once the application is up, every message of Qt's reaches stderr as Qt writes it, but in
+    // lines as short as the program's own.
+    void shortMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtFatalMsg)
+            endOnThreadFailure(text);
+        previousHandler()(type, context, shortLines(context.category, text));
     }
 
     void passOnHeldMessages()
@@ -126,8 +145,35 @@ namespace {
             const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.data(),
                 message.line, message.function.isNull() ? nullptr : message.function.data(),
                 message.category.isNull() ? nullptr : message.category.data());
-            qt_message_output(message.type, context, shortLines(message.category, message.text));
+            qt_message_output(message.type, context, message.text);
         }
+    }
+
+    // An allocation that fails throws std::bad_alloc, in the program's code and in Qt's, and
+    // nothing catches it: the program ends with one line and status 1 instead of aborting. The
+    // line is made before memory can run out.
+    void endOnMemoryFailure()
+    {
+        static const QByteArray line =
+            messageLine(currentSettings().name + QLatin1String(": cannot go on: out of memory"),
+                MessageLineBytes - 1)
+            + '\n';
+        static const std::terminate_handler previous = std::set_terminate([] {
+            bool outOfMemory = false;
+            try {
+                if (const std::exception_ptr current = std::current_exception())
+                    std::rethrow_exception(current);
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            } catch (...) {
+            }
+            if (!outOfMemory)
+                previous();
+            const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+            Q_UNUSED(written);
+            std::_Exit(1);
+        });
+        Q_UNUSED(previous);
     }
 
     // Writes a text that was asked for to stdout; gives whether all of it was written.
@@ -146,141 +192,6 @@ namespace {
             || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
             || !qEnvironmentVariableIsEmpty("DISPLAY")
             || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    }
-
-    // Faces that forms are commonly designed with, and the installed faces of the same metrics
-    // that stand in for them where they are missing.
-    struct FaceSubstitute
-    {
-        const char *designed;
-        const char *installed;
-    };
-
-    constexpr FaceSubstitute FaceSubstitutes[] = {
-        { "Times New Roman", "Liberation Serif" },
-        { "Arial", "Liberation Sans" },
-        { "Courier New", "Liberation Mono" },
-    };
-
-    void substituteMissingFaces()
-    {
-        for (const FaceSubstitute &face : FaceSubstitutes) {
-            const QString designed = QString::fromLatin1(face.designed);
-            if (QFont::substitutes(designed).isEmpty() && !QFontDatabase::hasFamily(designed))
-                QFont::insertSubstitution(designed, QString::fromLatin1(face.installed));
-        }
-    }
-
-    // How text is rendered when the font configuration is the program's own: Debian's defaults
-    // (slight hinting, antialiasing, the default LCD filter), added where nothing else says.
-    // The desktop's settings that reach Qt from the X server (Xft resources, XSETTINGS) still
-    // come first.
-    constexpr char RenderingRules[] = R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <match target="pattern">
-    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
-    <edit name="antialias" mode="append"><bool>true</bool></edit>
-    <edit name="lcdfilter" mode="append"><const>lcddefault</const></edit>
-  </match>
-</fontconfig>
-)";
-
-    bool readableFontFile(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray tag = file.read(4);
-        return tag == QByteArray("\x00\x01\x00\x00", 4) || tag == "true" || tag == "OTTO";
-    }
-
-    // Makes a font configuration that holds nothing but the rendering rules and makes it the
-    // process's, when every one of the program's fonts can be read. Qt then adds the fonts to
-    // it from the program's resources. The system's configuration, its XML and its caches,
-    // are never read.
-    bool makeOwnFontConfiguration(const QStringList &fonts)
-    {
-        if (fonts.isEmpty())
-            return false;
-        for (const QString &font : fonts) {
-            if (!readableFontFile(font))
-                return false;
-        }
-        FcConfig *config = FcConfigCreate();
-        if (!config)
-            return false;
-        // Qt makes the application's font set, when the configuration has none, by adding a file
-        // named ":/non-existent", which fontconfig then looks for in the current folder. A set
-        // made here first spares that: /dev/null holds no font, so the set stays empty.
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>("/dev/null"));
-        if (!FcConfigGetFonts(config, FcSetApplication)
-            || !FcConfigParseAndLoadFromMemory(
-                config, reinterpret_cast<const FcChar8 *>(RenderingRules), FcFalse)
-            || !FcConfigSetCurrent(config)) {
-            FcConfigDestroy(config);
-            return false;
-        }
-        // The process holds the configuration now.
-        FcConfigDestroy(config);
-        return true;
-    }
-
-    bool writeAll(int descriptor, const QByteArray &bytes)
-    {
-        for (qsizetype written = 0; written < bytes.size();) {
-            const ssize_t step =
-                ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-            if (step < 0 && errno != EINTR)
-                return false;
-            written += qMax<ssize_t>(step, 0);
-        }
-        return true;
-    }
-
-    // The name to add a font of the program's by. Qt hands fontconfig the name a font is added
-    // by, and fontconfig (from 2.15 on) opens that name to see how the font is wrapped, so a
-    // resource path such as ":/fonts/..." would be looked for in the current folder. The font is
-    // added instead by the absolute name of an anonymous memory file that holds its bytes,
-    // sealed against any change, and open as long as the process lives. Where the system has
-    // no such files (or no /proc), the font's own path serves.
-    QString absoluteFontName(const QString &font)
-    {
-        QFile file(font);
-        if (!file.open(QIODevice::ReadOnly))
-            return font;
-        const QByteArray bytes = file.readAll();
-        const int memory = ::memfd_create(QFile::encodeName(QFileInfo(font).fileName()).constData(),
-            MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (memory < 0)
-            return font;
-        const QString name = QStringLiteral("/proc/self/fd/%1").arg(memory);
-        if (!writeAll(memory, bytes)
-            || ::fcntl(
-                   memory, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE)
-                != 0
-            || ::access(QFile::encodeName(name).constData(), R_OK) != 0) {
-            ::close(memory);
-            return font;
-        }
-        return name;
-    }
-
-    // Adds the program's fonts to Qt's font database. Should one of them fail after all, the
-    // system's configuration takes over again, and Qt reads its fonts afresh.
-    void addOwnFonts(const QStringList &fonts)
-    {
-        for (const QString &font : fonts) {
-            if (QFontDatabase::addApplicationFont(absoluteFontName(font)) < 0) {
-                FcConfig *system = FcInitLoadConfigAndFonts();
-                if (system) {
-                    FcConfigSetCurrent(system);
-                    FcConfigDestroy(system);
-                }
-                QFontDatabase::removeAllApplicationFonts();
-                return;
-            }
-        }
     }
 
     // Qt's catalogue of its own texts in the program's language, from where Qt keeps its
@@ -350,11 +261,15 @@ StartedApplication openApplication(int argc, char *argv[], const ApplicationSett
         started.exitStatus = 1;
         return started;
     }
-    prepareEnvironment(settings.name);
+    if (!prepareEnvironment(settings.name)) {
+        started.exitStatus = 1;
+        return started;
+    }
+    endOnMemoryFailure();
     previousHandler() = qInstallMessageHandler(startupMessage);
     started.application =
         std::make_unique<QApplication>(commandLine.qtArgc(), commandLine.qtArgv());
-    qInstallMessageHandler(previousHandler());
+    qInstallMessageHandler(shortMessage);
     passOnHeldMessages();
     configureApplication(settings);
     return started;
@@ -368,15 +283,7 @@ void configureApplication(const ApplicationSettings &settings)
     QCoreApplication::setApplicationVersion(settings.version);
     translateQtTexts(settings.language);
     useClassicStyle();
-    // Qt reads its font configuration the first time it needs a font, which is after this.
-    static const bool ownFonts = makeOwnFontConfiguration(settings.fonts);
-    static const bool added = [] {
-        if (ownFonts)
-            addOwnFonts(applicationSettings().fonts);
-        return true;
-    }();
-    Q_UNUSED(added);
-    substituteMissingFaces();
+    setUpFonts(settings.fonts);
     QApplication::setFont(laidOutFont(settings.font));
 }
 

@@ -51,11 +51,22 @@ namespace {
 
     // The option an argument names: without its one or two dashes, and without '=' and what
     // follows it.
-    QByteArray optionName(const QByteArray &argument)
+    template <typename Text> Text optionName(const Text &argument)
     {
-        const QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
+        const Text name = argument.mid(argument.startsWith("--") ? 2 : 1);
         const qsizetype assign = name.indexOf('=');
         return assign < 0 ? name : name.first(assign);
+    }
+
+    // The parser names an unknown option without its dashes; this is the option as it was typed,
+    // without '=' and what follows it.
+    QString asTyped(const QStringList &arguments, const QString &name)
+    {
+        for (const QString &argument : arguments.sliced(1)) {
+            if (argument.startsWith(u'-') && optionName(argument) == name)
+                return argument.section(u'=', 0, 0);
+        }
+        return name;
     }
 
     // The parser's English sentence as the middle of a line: "Unknown option 'x'." becomes
@@ -94,25 +105,25 @@ CommandLine::CommandLine(int argc, char *argv[])
         parser.addOption(qt);
     }
 
-    if (!parser.parse(arguments)) {
+    const auto refuse = [this](const QString &error) {
         m_request = Request::UsageError;
-        m_error = asLinePart(parser.errorText());
+        m_error = error;
+    };
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        refuse(unknown.isEmpty() ? asLinePart(parser.errorText())
+                                 : QStringLiteral("unknown option '%1'")
+                                       .arg(shownValue(asTyped(arguments, unknown.first()))));
         return;
     }
     if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty()) {
-        m_request = Request::UsageError;
-        m_error = QStringLiteral("unexpected argument '%1'").arg(shownValue(stray.first()));
+        refuse(QStringLiteral("unexpected argument '%1'").arg(shownValue(stray.first())));
         return;
     }
-    if (parser.isSet(help))
-        m_request = Request::Help;
-    else if (parser.isSet(version))
-        m_request = Request::Version;
-    m_choosesPlatform = parser.isSet(QStringLiteral("platform"));
-    m_choosesDisplay = parser.isSet(QStringLiteral("display"));
 
     // Every argument is now one of Qt's options or the value after one; the bytes pass on as
-    // they came.
+    // they came. A value may not be empty: "--platform=" names no platform, as "--platform"
+    // alone does not.
     m_qtArguments.push_back(programName);
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -127,7 +138,18 @@ CommandLine::CommandLine(int argc, char *argv[])
             m_qtArguments.push_back(argument.mid(assign + 1));
         else if (option->takesValue && i + 1 < argc)
             m_qtArguments.push_back(QByteArray(argv[++i]));
+        if (option->takesValue && m_qtArguments.back().isEmpty()) {
+            refuse(QStringLiteral("missing value after '%1'")
+                       .arg(shownValue(QString::fromLocal8Bit(argument))));
+            return;
+        }
     }
+    if (parser.isSet(help))
+        m_request = Request::Help;
+    else if (parser.isSet(version))
+        m_request = Request::Version;
+    m_choosesPlatform = parser.isSet(QStringLiteral("platform"));
+    m_choosesDisplay = parser.isSet(QStringLiteral("display"));
     for (QByteArray &argument : m_qtArguments)
         m_qtArgv.push_back(argument.data());
     m_qtArgv.push_back(nullptr);

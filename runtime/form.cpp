@@ -6,6 +6,7 @@
 #include "runtime/bridge_lines.h"
 #include "runtime/control.h"
 #include "runtime/drag.h"
+#include "runtime/error_report.h"
 #include "runtime/runtime_error.h"
 #include "runtime/twips.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <optional>
 
 namespace formrt {
@@ -173,6 +175,10 @@ void Form::dispatch(const QString &handlerName, const std::function<void()> &han
         handler();
     } catch (const RuntimeError &thrown) {
         error = thrown.message();
+    } catch (const std::bad_alloc &) {
+        // Memory ran out, in the handler or in Qt under it, which is no error of the handler's:
+        // the program ends as it ends on any allocation that fails.
+        std::terminate();
     } catch (const std::exception &thrown) {
         error = QString::fromLocal8Bit(thrown.what());
     }

@@ -49,8 +49,10 @@ QString shownValue(QStringView value)
 
 QString shownText(QStringView text)
 {
+    // Qt sets a line off with a tab ("\tAvailable styles: ..."), which shows as a space.
+    const QString spaced = text.toString().replace(u'\t', u' ');
     QStringList words;
-    for (const QStringView word : text.split(u' '))
+    for (const QStringView word : QStringView(spaced).split(u' '))
         words.append(shownValue(word));
     return words.join(u' ');
 }

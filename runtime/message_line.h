@@ -20,7 +20,7 @@ inline constexpr qsizetype MessageValueCharacters = 80;
 QString shownValue(QStringView value);
 
 // A text from elsewhere, such as a message of Qt's, whose values are not told apart: every run
-// of characters without a space is shown as a value.
+// of characters without a space is shown as a value, and a tab as a space.
 QString shownText(QStringView text);
 
 // A text as one line of at most maxBytes bytes of UTF-8, with no newline: each control character

@@ -3,15 +3,21 @@
 #include "runtime/process_environment.h"
 
 #include "runtime/message_line.h"
+#include "runtime/session_bus.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +40,12 @@ namespace {
         return socket;
     }
 
-    // A D-Bus address names a path with the bytes that need no escaping as they are and every
-    // other byte as %XX.
+    // A D-Bus address names a path with the bytes that need no escaping (letters, digits and
+    // "-_/.*") as they are and every other byte as %XX; libdbus refuses an address with a '~'
+    // left raw.
     QByteArray escapedAddressValue(const QByteArray &value)
     {
-        return value.toPercentEncoding("/.*", {}, '%');
+        return value.toPercentEncoding("/.*", "~", '%');
     }
 
     // libdbus runs "dbus-launch --autolaunch" when no address is set and the user has no bus of
@@ -51,6 +58,22 @@ namespace {
         const QByteArray bus = userBus();
         qputenv("DBUS_SESSION_BUS_ADDRESS",
             bus.isEmpty() ? QByteArray("disabled:") : "unix:path=" + escapedAddressValue(bus));
+    }
+
+    // Qt asks the session bus, while the window is built, whether a screen reader listens, and
+    // waits for the answer as long as the bus takes. A bus that does not answer in time is left
+    // out of this run, as if there were none.
+    void leaveOutSilentBus(const QString &programName)
+    {
+        const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (tryBus(address, QDeadlineTimer(SessionBusPatienceMs)) != BusAnswer::Silent)
+            return;
+        writeMessageLine(programName,
+            QStringLiteral("the session bus %1 did not answer within %2 ms; this run goes "
+                           "without it, and so without a screen reader")
+                .arg(shownValue(QString::fromLocal8Bit(address)),
+                    QString::number(SessionBusPatienceMs)));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
 
     void ignoreRelativeRuntimeFolder()
@@ -73,10 +96,70 @@ namespace {
             return;
         writeMessageLine(programName,
             QStringLiteral("QT_SCALE_FACTOR=%1 is ignored: not a number from %2 to %3")
-                .arg(shownValue(value))
-                .arg(LeastScaleFactor)
-                .arg(GreatestScaleFactor));
+                .arg(shownValue(value), QString::number(LeastScaleFactor),
+                    QString::number(GreatestScaleFactor)));
         qunsetenv("QT_SCALE_FACTOR");
+    }
+
+    // A locale name as the C library and fontconfig read one: a language of two or three
+    // letters, a territory of two or three letters or digits, a character set and a modifier
+    // (ca_ES.UTF-8@valencia), or the C locale by its names.
+    bool isLocaleName(const QByteArray &value)
+    {
+        static const QRegularExpression name(
+            QStringLiteral("^(C|POSIX|[A-Za-z]{2,3}(_[A-Za-z0-9]{2,3})?)"
+                           "(\\.[A-Za-z0-9_-]{1,32})?(@[A-Za-z0-9_-]{1,32})?$"));
+        return name.match(QString::fromLatin1(value)).hasMatch();
+    }
+
+    // fontconfig reads LANG and LC_* and writes a value it cannot read to stderr in full, control
+    // characters and all; the C library falls back to the C locale for it. Such a value is left
+    // out before either reads it, with one line.
+    void ignoreWrongLocales(const QString &programName)
+    {
+        QByteArrayList wrong;
+        for (char **variable = environ; *variable; ++variable) {
+            const QByteArray entry(*variable);
+            const qsizetype assign = entry.indexOf('=');
+            const QByteArray name = entry.first(qMax<qsizetype>(assign, 0));
+            const QByteArray value = entry.mid(assign + 1);
+            if ((name == "LANG" || name.startsWith("LC_")) && !value.isEmpty()
+                && !isLocaleName(value))
+                wrong.append(name);
+        }
+        for (const QByteArray &name : std::as_const(wrong)) {
+            writeMessageLine(programName,
+                QStringLiteral("%1=%2 is ignored: not a locale name")
+                    .arg(QString::fromLatin1(name),
+                        shownValue(qEnvironmentVariable(name.constData()))));
+            qunsetenv(name.constData());
+        }
+    }
+
+    // Qt, GLib and the window system open files, pipes and sockets as the application starts,
+    // and some of them end the program (GLib with SIGTRAP) or name another reason when they
+    // cannot. A start on X keeps five descriptors open at most, seven with the session bus and a
+    // screen reader's bus; one more is to spare.
+    constexpr int NeededDescriptors = 8;
+
+    bool enoughDescriptors(const QString &programName)
+    {
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= rlim_t(1024))
+            return true;
+        int free = 0;
+        for (int descriptor = 0; descriptor < int(limit.rlim_cur); ++descriptor) {
+            if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+                ++free;
+        }
+        if (free >= NeededDescriptors)
+            return true;
+        writeMessageLine(programName,
+            QStringLiteral("cannot start: %1 of the %2 file descriptors that ulimit -n allows are "
+                           "free, and %3 are needed")
+                .arg(QString::number(free), QString::number(limit.rlim_cur),
+                    QString::number(NeededDescriptors)));
+        return false;
     }
 
 } // namespace
@@ -97,11 +180,16 @@ void openStandardStreams()
     }
 }
 
-void prepareEnvironment(const QString &programName)
+bool prepareEnvironment(const QString &programName)
 {
+    if (!enoughDescriptors(programName))
+        return false;
+    ignoreWrongLocales(programName);
     ignoreRelativeRuntimeFolder();
     keepToTheSessionBus();
+    leaveOutSilentBus(programName);
     checkScaleFactor(programName);
+    return true;
 }
 
 } // namespace formrt

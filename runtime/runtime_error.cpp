@@ -2,51 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/runtime_error.h"
 
-#include "runtime/application.h"
-
-#include <QApplication>
-#include <QMessageBox>
-
-#include <cstdio>
-
 namespace formrt {
 
 RuntimeError::RuntimeError(Kind kind, const QString &message)
     : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
 {
-}
-
-namespace {
-
-    void reportToUser(const QString &handler, const QString &message)
-    {
-        const ApplicationSettings &settings = applicationSettings();
-        const QString line =
-            QStringLiteral("%1: runtime error in %2: %3").arg(settings.name, handler, message);
-        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-        std::fflush(stderr);
-        QMessageBox::critical(QApplication::activeWindow(), settings.displayName,
-            QStringLiteral("Runtime error in %1:\n%2").arg(handler, message));
-    }
-
-    ErrorReporter &currentReporter()
-    {
-        static ErrorReporter reporter = reportToUser;
-        return reporter;
-    }
-
-} // namespace
-
-ErrorReporter setErrorReporter(ErrorReporter reporter)
-{
-    ErrorReporter previous = std::move(currentReporter());
-    currentReporter() = reporter ? std::move(reporter) : ErrorReporter(reportToUser);
-    return previous;
-}
-
-void reportError(const QString &handler, const QString &message)
-{
-    currentReporter()(handler, message);
 }
 
 } // namespace formrt

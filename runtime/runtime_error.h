@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <stdexcept>
 
 namespace formrt {
@@ -34,16 +33,6 @@ private:
     Kind m_kind;
     QString m_message;
 };
-
-// Receives every error that ends an event handler, with the handler's name.
-using ErrorReporter = std::function<void(const QString &handler, const QString &message)>;
-
-// Replaces how untrapped errors are reported and returns the previous reporter. The default
-// writes one line to stderr and shows a message box.
-ErrorReporter setErrorReporter(ErrorReporter reporter);
-
-// Reports an error that ended the named handler.
-void reportError(const QString &handler, const QString &message);
 
 } // namespace formrt
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "tests/form_fixture.h"
 
-#include "runtime/runtime_error.h"
+#include "runtime/error_report.h"
 
 #include <QPixmap>
 #include <QTest>

@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "runtime/command_line.h"
 
+#include "design/design.h"
+
 #include <QByteArrayList>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <vector>
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void usageErrors_data();
     void usageErrors();
     void noArgumentsAtAll();
+    void helpNamesOnlyOptionsTaken();
 };
 
 void tst_CommandLine::qtOptionsPassOn_data()
@@ -108,9 +112,6 @@ void tst_CommandLine::qtOptionsPassOn_data()
     QTest::newRow("only the first '=' ends the option's name")
         << QByteArrayList { "--qwindowtitle=a=b" }
         << QByteArrayList { "mozaro", "-qwindowtitle", "a=b" } << false << false;
-    QTest::newRow("an empty value after '='")
-        << QByteArrayList { "--platform=" } << QByteArrayList { "mozaro", "-platform", "" } << true
-        << false;
     QTest::newRow("a value that is not UTF-8 passes on byte for byte")
         << QByteArrayList { "-qwindowtitle", "\xff\xfe titel" }
         << QByteArrayList { "mozaro", "-qwindowtitle", "\xff\xfe titel" } << false << false;
@@ -164,13 +165,13 @@ void tst_CommandLine::usageErrors_data()
     QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<QString>("error");
     QTest::newRow("an unknown long option")
-        << QByteArrayList { "--foo" } << QStringLiteral("unknown option 'foo'");
+        << QByteArrayList { "--foo" } << QStringLiteral("unknown option '--foo'");
     QTest::newRow("an unknown single-letter option")
-        << QByteArrayList { "-x" } << QStringLiteral("unknown option 'x'");
+        << QByteArrayList { "-x" } << QStringLiteral("unknown option '-x'");
     QTest::newRow("an unknown option with a value")
-        << QByteArrayList { "--foo=bar" } << QStringLiteral("unknown option 'foo'");
+        << QByteArrayList { "--foo=bar" } << QStringLiteral("unknown option '--foo'");
     QTest::newRow("an X11 option that Qt does not document")
-        << QByteArrayList { "-title", "T" } << QStringLiteral("unknown option 'title'");
+        << QByteArrayList { "-title", "T" } << QStringLiteral("unknown option '-title'");
     QTest::newRow("a stray argument")
         << QByteArrayList { "picture.jpg" } << QStringLiteral("unexpected argument 'picture.jpg'");
     QTest::newRow("a lone dash") << QByteArrayList { "-" }
@@ -187,16 +188,30 @@ void tst_CommandLine::usageErrors_data()
         << QByteArrayList { "--reverse=yes" }
         << QStringLiteral("unexpected value after '--reverse'");
     QTest::newRow("an unknown option refuses the help asked for with it")
-        << QByteArrayList { "--help", "--foo" } << QStringLiteral("unknown option 'foo'");
+        << QByteArrayList { "--help", "--foo" } << QStringLiteral("unknown option '--foo'");
     QTest::newRow("a newline in a stray argument shows as '?'")
         << QByteArrayList { "two\nlines" } << QStringLiteral("unexpected argument 'two?lines'");
     const QByteArray longValue(100000, 'A');
     QTest::newRow("a stray argument of 100 KB is cut to 80 characters")
         << QByteArrayList { longValue }
         << QStringLiteral("unexpected argument '%1...'").arg(QString(80, u'A'));
-    QTest::newRow("an unknown option of 100 KB is cut to 80 characters")
+    QTest::newRow("an unknown option of 100 KB is cut to 80 characters, in its quotes")
         << QByteArrayList { "--" + longValue }
-        << QStringLiteral("unknown option '%1...").arg(QString(79, u'A'));
+        << QStringLiteral("unknown option '--%1...'").arg(QString(78, u'A'));
+    QTest::newRow("an empty value after '=' is a missing value")
+        << QByteArrayList { "--platform=" } << QStringLiteral("missing value after '--platform='");
+    QTest::newRow("an empty value as the next argument is a missing value")
+        << QByteArrayList { "-display", "" } << QStringLiteral("missing value after '-display'");
+    QTest::newRow("an empty value refuses the help asked for with it") << QByteArrayList { "--help",
+        "-style=" } << QStringLiteral("missing value after '-style='");
+    // An emoji is two UTF-16 units and one character.
+    const QString emoji = QStringLiteral("\U0001F9E9");
+    QTest::newRow("81 emoji are 81 characters: 80 are shown")
+        << QByteArrayList { emoji.repeated(81).toUtf8() }
+        << QStringLiteral("unexpected argument '%1...'").arg(emoji.repeated(80));
+    QTest::newRow("a line or paragraph separator in an argument shows as '?'")
+        << QByteArrayList { QStringLiteral("a\u2028b\u2029c").toUtf8() }
+        << QStringLiteral("unexpected argument 'a?b?c'");
     QTest::newRow("80 Cyrillic letters are 80 characters, not 160 bytes")
         << QByteArrayList { QString(81, u'Ж').toUtf8() }
         << QStringLiteral("unexpected argument '%1...'").arg(QString(80, u'Ж'));
@@ -219,6 +234,26 @@ void tst_CommandLine::noArgumentsAtAll()
     formrt::CommandLine commandLine(0, argv);
     QCOMPARE(commandLine.request(), Request::Run);
     QCOMPARE(qtArguments(commandLine), QByteArrayList { QByteArray() });
+}
+
+// Every option that --help names is one that the command line takes, alone or with a value.
+void tst_CommandLine::helpNamesOnlyOptionsTaken()
+{
+    const QString usage = Ui::Mozaro::applicationSettings().usage;
+    static const QRegularExpression option(QStringLiteral("(?:^|\\s)(--?[a-z][a-z-]*)"));
+    QStringList named;
+    for (const QRegularExpressionMatch &match : option.globalMatch(usage)) {
+        const QByteArray name = match.captured(1).toUtf8();
+        named.append(match.captured(1));
+        Arguments alone({ name });
+        Arguments withValue({ name, "value" });
+        const bool taken =
+            formrt::CommandLine(alone.argc(), alone.argv()).request() != Request::UsageError
+            || formrt::CommandLine(withValue.argc(), withValue.argv()).request()
+                != Request::UsageError;
+        QVERIFY2(taken, name.constData());
+    }
+    QVERIFY2(named.contains(QStringLiteral("--help")), qPrintable(usage));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

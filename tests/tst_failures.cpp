@@ -14,7 +14,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,9 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void helpThatCannotBeWrittenFails();
+    void helpWithStdoutClosedSucceeds();
+    void tooFewDescriptors_data();
+    void tooFewDescriptors();
     void startupWarningsReachStderr_data();
     void startupWarningsReachStderr();
     void failingDealEndsOnlyTheHandler();
@@ -261,10 +266,10 @@ void tst_Failures::commandLine_data()
         << QStringList { QStringLiteral("-v") } << QString() << 0 << version << QString();
     QTest::newRow("an unknown option is refused before the display is missed")
         << QStringList { QStringLiteral("--foo") } << QString() << 2 << QByteArray()
-        << QStringLiteral("mozaro: unknown option 'foo'") + seeHelp;
+        << QStringLiteral("mozaro: unknown option '--foo'") + seeHelp;
     QTest::newRow("an unknown option is refused before a display is opened")
         << QStringList { QStringLiteral("--foo") } << unserved << 2 << QByteArray()
-        << QStringLiteral("mozaro: unknown option 'foo'") + seeHelp;
+        << QStringLiteral("mozaro: unknown option '--foo'") + seeHelp;
     QTest::newRow("a stray argument is refused before a display is opened")
         << QStringList { QStringLiteral("picture.jpg") } << unserved << 2 << QByteArray()
         << QStringLiteral("mozaro: unexpected argument 'picture.jpg'") + seeHelp;
@@ -278,6 +283,19 @@ void tst_Failures::commandLine_data()
     QTest::newRow("a stray argument of Cyrillic letters is cut to a line of 199 bytes")
         << QStringList { QString(1000, u'Ж') } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: unexpected argument '%1...'; ...\n").arg(QString(80, u'Ж'));
+    QTest::newRow("an empty --platform= is refused like --platform without a value")
+        << QStringList { QStringLiteral("--platform=") } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: missing value after '--platform='") + seeHelp;
+    // 53 Cyrillic letters and 27 Latin ones: 80 characters, 133 bytes, and a line of 198.
+    const QString fits = QString(53, u'Ж') + QString(27, u'a');
+    QTest::newRow("a line of 198 bytes is written whole")
+        << QStringList { fits } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument '%1'").arg(fits) + seeHelp;
+    // Emoji take four bytes each: 41 of them fill the line to 196 bytes, and the "..." after.
+    const QString emoji = QStringLiteral("\U0001F9E9");
+    QTest::newRow("a line cut in a run of emoji ends after a whole one")
+        << QStringList { emoji.repeated(100) } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: unexpected argument '%1...\n").arg(emoji.repeated(41));
     QTest::newRow("a stray argument of two lines is named on one")
         << QStringList { QStringLiteral("две\nреда") } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: unexpected argument 'две?реда'") + seeHelp;
@@ -315,6 +333,63 @@ void tst_Failures::helpThatCannotBeWrittenFails()
         QByteArray("mozaro: cannot write to the standard output: No space left on device\n"));
 }
 
+// Started with stdout closed, the program writes the usage to /dev/null, which takes it.
+void tst_Failures::helpWithStdoutClosedSucceeds()
+{
+    QProcess game;
+    game.setProcessEnvironment(gameEnvironment(QStringLiteral("C")));
+    game.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), { QStringLiteral("--help") });
+    QVERIFY(game.waitForFinished(20000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.readAllStandardError(), QByteArray());
+    QCOMPARE(game.exitCode(), 0);
+}
+
+void tst_Failures::tooFewDescriptors_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("line");
+    const auto tooFew = [](int limit) {
+        return QStringLiteral(" of the %1 file descriptors that ulimit -n allows are free, and 8 "
+                              "are needed")
+            .arg(limit);
+    };
+    // With 4 Qt found no platform plugin; with 5 to 7 GLib ended the program with SIGTRAP.
+    for (const int limit : { 4, 5, 7 })
+        QTest::addRow("ulimit -n %d", limit) << limit << tooFew(limit);
+    QTest::newRow("ulimit -n 64 is enough: the display is the reason")
+        << 64 << QStringLiteral("cannot open the window: could not connect to display :93");
+}
+
+// Too few file descriptors are found before Qt starts, and the program ends with one line that
+// says so and status 1; with enough, a display nobody serves is named as the reason.
+void tst_Failures::tooFewDescriptors()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, line);
+    QProcessEnvironment environment = gameEnvironment(QStringLiteral("C"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":93"));
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    // Started as from a shell, with only the standard descriptors open: what the test's own
+    // runner leaves open would take room that the dynamic loader needs.
+    game.setChildProcessModifier([limit] {
+        for (int descriptor = 3; descriptor < 1024; ++descriptor)
+            ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        const rlimit descriptors { rlim_t(limit), rlim_t(limit) };
+        ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    });
+    game.start(QStringLiteral(MOZARO_EXECUTABLE), {});
+    QVERIFY(game.waitForFinished(20000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    const QString errors = QString::fromUtf8(game.readAllStandardError());
+    QCOMPARE(errors.count(u'\n'), 1);
+    QVERIFY2(errors.startsWith(QStringLiteral("mozaro: cannot ")), qPrintable(errors));
+    QVERIFY2(errors.contains(line), qPrintable(errors));
+}
+
 void tst_Failures::startupWarningsReachStderr_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -334,6 +409,13 @@ void tst_Failures::startupWarningsReachStderr_data()
         << QStringList { QStringLiteral("--platform=offscreen") } << QString() << bogus << warning;
     QTest::newRow("-platform= chooses the platform")
         << QStringList { QStringLiteral("-platform=offscreen") } << QString() << bogus << warning;
+    // Qt puts the category in front ("qt.qpa.plugin: "), and the line still stays short.
+    QTest::newRow("a warning with a category and many words stays under 200 bytes")
+        << QStringList() << QStringLiteral("ab ").repeated(60) + QStringLiteral(";offscreen")
+        << bogus << QStringLiteral("qt.qpa.plugin: Could not find the Qt platform plugin");
+    QTest::newRow("a tab that sets a line of Qt's off shows as a space")
+        << QStringList { QStringLiteral("-style"), QStringLiteral("bogus") } << offscreen << bogus
+        << QStringLiteral("\n Available styles: ");
     QTest::newRow("a warning with a value of 100 KB passes on its first 80 characters")
         << QStringList() << offscreen << LongValue
         << QStringLiteral("Unknown scale factor rounding policy: %1...").arg(LongValue.left(80));

@@ -4,6 +4,7 @@
 
 #include "runtime/command_button.h"
 #include "runtime/control_array.h"
+#include "runtime/error_report.h"
 #include "runtime/form.h"
 #include "runtime/icon_decoder.h"
 #include "runtime/jpeg_decoder.h"

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Mozaro developers
+#include "runtime/error_report.h"
+
+#include "runtime/application.h"
+#include "runtime/message_line.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace formrt {
+
+namespace {
+
+    void reportToUser(const QString &handler, const QString &message)
+    {
+        const ApplicationSettings &settings = applicationSettings();
+        writeMessageLine(settings.name,
+            QStringLiteral("runtime error in %1: %2").arg(handler, shownText(message)));
+        QMessageBox::critical(QApplication::activeWindow(), settings.displayName,
+            QStringLiteral("Runtime error in %1:\n%2").arg(handler, message));
+    }
+
+    ErrorReporter &currentReporter()
+    {
+        static ErrorReporter reporter = reportToUser;
+        return reporter;
+    }
+
+} // namespace
+
+ErrorReporter setErrorReporter(ErrorReporter reporter)
+{
+    ErrorReporter previous = std::move(currentReporter());
+    currentReporter() = reporter ? std::move(reporter) : ErrorReporter(reportToUser);
+    return previous;
+}
+
+void reportError(const QString &handler, const QString &message)
+{
+    currentReporter()(handler, message);
+}
+
+} // namespace formrt
