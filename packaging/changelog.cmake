@@ -2,19 +2,27 @@
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 
 # CHANGELOG.md is the one home of the release history: a heading "## <version> (<date>)" for each
-# release, newest first, and its notes as "- " bullets, continued on indented lines. A heading of
-# another form, such as "## 1.2.0 (unreleased)", opens notes that belong to no release yet.
+# release, newest first, and its notes as "- " bullets, continued on indented lines. Above them,
+# "## <version> (unreleased)" opens the notes of the next release, which the tree is a snapshot
+# of: the version is then that release's with a suffix, such as 1.2.0~dev (see CMakeLists.txt),
+# and the snapshot is one more entry of the history, newest, dated as the release before it (it
+# has no date of its own). Any other heading ends the notes.
 # mozaro_read_changelog(<file>) sets, in the caller's scope:
-#   MOZARO_RELEASE_DATE  the newest release's date, which must be the project's version's
-#   MOZARO_RELEASES_XML  every release as AppStream <release> elements
+#   MOZARO_RELEASE_DATE  the newest entry's date; the newest entry must be MOZARO_VERSION
+#   MOZARO_RELEASES_XML  every entry as AppStream <release> elements, the snapshot as a
+#                        development release
 # mozaro_debian_changelog(<file> <version> <maintainer> <var>) sets <var> to the same history as
-# debian/changelog, the newest release first, which must be <version>.
+# debian/changelog, the newest entry first, which must be <version>; a snapshot is UNRELEASED.
 function(mozaro_read_changelog file)
-    _mozaro_parse_changelog("${file}" "${PROJECT_VERSION}")
+    _mozaro_parse_changelog("${file}" "${MOZARO_VERSION}")
     set(xml "")
     foreach(r RANGE 1 ${_mc_count})
+        set(type "")
+        if(_mc_${r}_snapshot)
+            set(type " type=\"development\"")
+        endif()
         string(APPEND xml
-            "    <release version=\"${_mc_${r}_version}\" date=\"${_mc_${r}_date}\">\n"
+            "    <release version=\"${_mc_${r}_version}\"${type} date=\"${_mc_${r}_date}\">\n"
             "      <description>\n        <ul>\n")
         foreach(i RANGE 1 ${_mc_${r}_items})
             _mozaro_escape(text "${_mc_${r}_${i}}")
@@ -28,7 +36,7 @@ endfunction()
 
 # CHANGELOG.md gives each release a date but no time of day, and Debian's changelog wants both,
 # each entry later than the one before it: a release is dated noon UTC, and a release made on the
-# same day as the one before it an hour after that one.
+# same day as the one before it, as the snapshot always is, an hour after that one.
 function(mozaro_debian_changelog file version maintainer var)
     _mozaro_parse_changelog("${file}" "${version}")
     set(previous_date "")
@@ -46,7 +54,12 @@ function(mozaro_debian_changelog file version maintainer var)
     endforeach()
     set(text "")
     foreach(r RANGE 1 ${_mc_count})
-        string(APPEND text "mozaro (${_mc_${r}_version}) unstable; urgency=medium\n\n")
+        set(distribution unstable)
+        if(_mc_${r}_snapshot)
+            set(distribution UNRELEASED)
+        endif()
+        string(APPEND text
+            "mozaro (${_mc_${r}_version}) ${distribution}; urgency=medium\n\n")
         foreach(i RANGE 1 ${_mc_${r}_items})
             _mozaro_wrap(item "${_mc_${r}_${i}}" "  * " "    ")
             string(APPEND text "${item}")
@@ -59,18 +72,40 @@ function(mozaro_debian_changelog file version maintainer var)
     set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Reads the releases into the caller's scope: _mc_count releases, newest first; for release r
-# _mc_<r>_version, _mc_<r>_date and _mc_<r>_items notes, note i in _mc_<r>_<i>, its lines joined.
+# Reads the entries into the caller's scope: _mc_count of them, newest first; for entry r
+# _mc_<r>_version, _mc_<r>_date, _mc_<r>_snapshot and _mc_<r>_items notes, note i in
+# _mc_<r>_<i>, its lines joined. <version> is the newest entry's: a release's, or a snapshot's,
+# <release>~<suffix> of the release that the unreleased heading names.
 macro(_mozaro_parse_changelog file version)
     file(STRINGS "${file}" _mc_lines ENCODING UTF-8)
     set(_mc_count 0)
     set(_mc_in_release FALSE)
     set(_mc_in_item FALSE)
+    string(REGEX REPLACE "~.*$" "" _mc_release "${version}")
     foreach(_mc_line IN LISTS _mc_lines)
-        if(_mc_line MATCHES "^## +([0-9][0-9A-Za-z.+~-]*) +\\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
+        if(_mc_line MATCHES "^## +([0-9][0-9A-Za-z.+~-]*) +\\(unreleased\\)$")
+            if(NOT _mc_count EQUAL 0)
+                message(FATAL_ERROR "${file}: '${_mc_line}' stands below a release; the notes "
+                                    "of the next release go above every release")
+            endif()
+            if("${version}" STREQUAL "${_mc_release}"
+                    OR NOT "${CMAKE_MATCH_1}" STREQUAL "${_mc_release}")
+                message(FATAL_ERROR "${file} holds the notes of ${CMAKE_MATCH_1}, not released "
+                    "yet, but the project's version is ${version}: between releases it is the "
+                    "next release's with a suffix, such as ${CMAKE_MATCH_1}~dev "
+                    "(MOZARO_VERSION_SUFFIX in CMakeLists.txt)")
+            endif()
+            set(_mc_count 1)
+            set(_mc_1_version "${version}")
+            set(_mc_1_snapshot TRUE)
+            set(_mc_1_items 0)
+            set(_mc_in_release TRUE)
+            set(_mc_in_item FALSE)
+        elseif(_mc_line MATCHES "^## +([0-9][0-9A-Za-z.+~-]*) +\\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
             math(EXPR _mc_count "${_mc_count} + 1")
             set(_mc_${_mc_count}_version "${CMAKE_MATCH_1}")
             set(_mc_${_mc_count}_date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+            set(_mc_${_mc_count}_snapshot FALSE)
             set(_mc_${_mc_count}_items 0)
             set(_mc_in_release TRUE)
             set(_mc_in_item FALSE)
@@ -85,8 +120,14 @@ macro(_mozaro_parse_changelog file version)
             string(APPEND _mc_${_mc_count}_${_mc_${_mc_count}_items} " ${CMAKE_MATCH_1}")
         endif()
     endforeach()
-    if(_mc_count EQUAL 0)
+    if(_mc_count EQUAL 0 OR (_mc_count EQUAL 1 AND _mc_1_snapshot))
         message(FATAL_ERROR "${file} has no heading '## <version> (<date>)'")
+    endif()
+    if(_mc_1_snapshot)
+        set(_mc_1_date "${_mc_2_date}")
+    elseif(NOT "${version}" STREQUAL "${_mc_release}")
+        message(FATAL_ERROR "the project's version is ${version}, a snapshot, but ${file} holds "
+                            "no notes under '## ${_mc_release} (unreleased)'")
     endif()
     if(NOT _mc_1_version STREQUAL "${version}")
         message(FATAL_ERROR "the newest release in ${file} is ${_mc_1_version}, but the "

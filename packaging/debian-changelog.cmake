@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 
-# debian/changelog is made from CHANGELOG.md and the project's version, the one home of both:
+# debian/changelog is made from CHANGELOG.md and the project's version with its suffix
+# (MOZARO_VERSION in CMakeLists.txt), the one home of both:
 #   cmake -P packaging/debian-changelog.cmake              writes debian/changelog
 #   cmake -DCHECK=ON -P packaging/debian-changelog.cmake   fails when it is not what it would write
 # The maintainer is debian/control's.
@@ -14,6 +15,11 @@ if(NOT project_file MATCHES "project\\(mozaro VERSION ([^ )]+)")
     message(FATAL_ERROR "found no version in project() of ${root}/CMakeLists.txt")
 endif()
 set(version "${CMAKE_MATCH_1}")
+# A snapshot's suffix, set beside the project's version.
+if(NOT project_file MATCHES "\nset\\(MOZARO_VERSION_SUFFIX \"([^\"]*)\"\\)")
+    message(FATAL_ERROR "found no set(MOZARO_VERSION_SUFFIX \"...\") in ${root}/CMakeLists.txt")
+endif()
+string(APPEND version "${CMAKE_MATCH_1}")
 file(STRINGS "${root}/debian/control" maintainer REGEX "^Maintainer: ")
 string(REGEX REPLACE "^Maintainer: *" "" maintainer "${maintainer}")
 

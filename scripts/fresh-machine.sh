@@ -7,7 +7,9 @@
 # committed project (HEAD; changes not committed are not tested) into the copy and runs the two
 # quick-start commands, read from README.md, in it as root without a display. The play command
 # must install, build and end with status 1 and the program's no-display line; the test command
-# must pass. Needs root on a Debian host.
+# must pass. Then the Debian package is built from the clone and Debian's autopkgtest installs it
+# in the root and runs its test (debian/tests/), which must pass: installing is harmless in a
+# root that is thrown away. Needs root on a Debian host.
 #   bash scripts/fresh-machine.sh [--keep] RELEASE        (RELEASE: bookworm, trixie, ...)
 # --keep keeps the scratch root, unmounted, for inspection. Environment:
 #   MOZARO_FRESH_CACHE    the pristine roots (default /var/cache/mozaro-fresh-machine)
@@ -19,6 +21,14 @@ umask 022
 readonly no_display_prefix='mozaro: cannot open the window:'
 readonly clone_dir=/root/mozaro
 readonly root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+# Run in the clone after the two commands, which have installed the package's build tools: the
+# package built from the committed tree exported beside the clone, then its autopkgtest, which
+# installs the package and the test's dependencies with apt ("-- null": in this very root).
+readonly package_dir=/root/package
+readonly autopkgtest_command="DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+--no-install-recommends autopkgtest && rm -rf $package_dir && mkdir $package_dir && \
+git archive --prefix=mozaro/ HEAD | tar -x -C $package_dir && cd $package_dir/mozaro && \
+dpkg-buildpackage -us -uc -b && autopkgtest ../mozaro_*.deb ./ -- null"
 
 usage() {
     cat <<'EOF'
@@ -466,9 +476,22 @@ else
 fi
 say "$test_verdict"
 
+step="running the package's autopkgtest"
+say "running the package's autopkgtest: $autopkgtest_command"
+run_in_root autopkgtest "$autopkgtest_command"
+if [ "$status" -eq 0 ]; then
+    autopkgtest_verdict="autopkgtest passed ($seconds s)"
+else
+    failed=1
+    autopkgtest_verdict=$(ended_how autopkgtest 0)
+    print_tail "$log" "$first_line" "the autopkgtest command's output"
+fi
+say "$autopkgtest_verdict"
+
 rm -f "${remove_files[@]}"
-verdict="fresh-machine $release: $play_verdict; $test_verdict"
-[ "$failed" -eq 0 ] || verdict="fresh-machine $release: FAILED: $play_verdict; $test_verdict"
+verdicts="$play_verdict; $test_verdict; $autopkgtest_verdict"
+verdict="fresh-machine $release: $verdicts"
+[ "$failed" -eq 0 ] || verdict="fresh-machine $release: FAILED: $verdicts"
 verdict_done=1
 echo "$verdict" >>"$log"
 echo "fresh-machine: all took $((SECONDS - started_all)) s; log: $log"

@@ -15,8 +15,9 @@
 #     fortified and with read-only relocations bound at start, and with control-flow
 #     protection where the package build found the toolchain to give it;
 #   - the packaged program answers --version, --help and an unknown option as it should;
-#   - the package holds exactly what an install lays out, under /usr, with Debian's changelog;
-#     and its fields name what the program loads at run time, which no library dependency tells.
+#   - the package holds exactly what an install lays out, under /usr, with Debian's changelog,
+#     and the files that debian/copyright names; and its fields name what the program loads at
+#     run time, which no library dependency tells.
 # Nothing is installed. The folders are removed when every check passed and kept otherwise.
 #   cmake -DSOURCE_DIR=<source> -DWORK=<scratch folder> -DVERSION=<version> -DAPP_ID=<id>
 #         -DGAMESDIR=<dir> -DPARALLEL=<jobs>
@@ -222,6 +223,16 @@ endforeach()
 list(TRANSFORM MOZARO_EXPECTED_FILES PREPEND "usr/" OUTPUT_VARIABLE expected)
 list(APPEND expected usr/share/doc/mozaro/changelog)
 mozaro_compare_lists("the packaged files" expected packaged)
+# The files of its own that debian/copyright names, as the package holds them (compressed or
+# not).
+file(READ "${SOURCE_DIR}/debian/copyright" copyright)
+string(REGEX MATCHALL "/usr/share/doc/mozaro/[^ \n,;)]*[^ \n,;).]" named "${copyright}")
+foreach(path IN LISTS named)
+    string(FIND "${listing}" " .${path}\n" at)
+    if(at EQUAL -1)
+        mozaro_fail("debian/copyright names ${path}, which the package does not hold")
+    endif()
+endforeach()
 
 # The fields. What the program loads at run time (Qt's platform plugins, Qt's Bulgarian texts)
 # no library dependency names; the Wayland plugin is only recommended. Built-Using names the
