@@ -289,13 +289,24 @@ namespace {
 
         explicit Notifier(QWidget *window) : QObject(window)
         {
+            // Orca 43 names the role of a notification before its text, but not of one in a
+            // status bar.
+            auto *bar = new QWidget(window);
+            makeSilent(bar, QAccessible::StatusBar);
+            bar->show();
             for (QWidget *&notification : m_notifications) {
-                notification = new QWidget(window);
-                notification->setAttribute(Qt::WA_TransparentForMouseEvents);
-                notification->setFocusPolicy(Qt::NoFocus);
-                notification->resize(0, 0);
-                setAccessibleRole(notification, QAccessible::Notification);
+                notification = new QWidget(bar);
+                makeSilent(notification, QAccessible::Notification);
             }
+        }
+
+        // A widget of no size that takes no focus and no pointer.
+        static void makeSilent(QWidget *widget, QAccessible::Role role)
+        {
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget->setFocusPolicy(Qt::NoFocus);
+            widget->resize(0, 0);
+            setAccessibleRole(widget, role);
         }
 
         std::array<QWidget *, Count> m_notifications {};

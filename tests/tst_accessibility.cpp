@@ -400,7 +400,8 @@ void tst_Accessibility::slotsAndCellsOfferTheirActions()
 void tst_Accessibility::outlineIsNoObjectOfItsOwn()
 {
     // While a piece is carried, the window's objects are its controls, as before the pick-up.
-    // (What tells a screen reader of the pick-up may join them, as a notification.)
+    // (What tells a screen reader of the pick-up may join them, as notifications in a status
+    // bar.)
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form->window());
     form->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form->window()));
@@ -411,7 +412,7 @@ void tst_Accessibility::outlineIsNoObjectOfItsOwn()
     for (int k = 0; k < window->childCount(); ++k) {
         QAccessibleInterface *child = window->child(k);
         QObject *object = child->object();
-        if (child->role() != QAccessible::Notification) {
+        if (child->role() != QAccessible::StatusBar) {
             QVERIFY2(
                 form->controlOf(static_cast<QWidget *>(object)), qPrintable(object->objectName()));
             ++controls;

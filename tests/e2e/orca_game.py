@@ -80,6 +80,9 @@ SAYS = {
 HIDDEN_NOTE_WORDS = ("6 колони по 5 реда", "300 на 250 точки", "50 на 50 точки")
 # Sentences of a drop, which Orca's keys during a carry must never bring.
 DROP_WORDS = (" е в клетка ", " не е за клетка ")
+# Orca's Bulgarian name of the role "notification", which it says before a notification's
+# text unless the notification stands in a status bar.
+NOTIFICATION_ROLE = "известяване"
 # Orca 43 drops the events of a flood, and says so in its log.
 FLOOD_LINE = r"due to flood"
 # Where the window shows a tray slot, the bare window between the board and the text panel,
@@ -313,6 +316,9 @@ def play(game, window):
     quick_keys(game, piece)
     game.moment("Tab onto the clear button", ["shift+Tab"])
     game.moment("Shift+Tab onto a cell", ["shift+Tab"], cell=PIECES - 1, state=EMPTY)
+
+    # The game's sentences came without a role word before them.
+    game.never([NOTIFICATION_ROLE], 0, "the whole game")
 
     # Nothing the game did was a flood for Orca: it dropped no event.
     floods = orca.log_lines(FLOOD_LINE)
