@@ -54,6 +54,7 @@ private Q_SLOTS:
     void dragEnds_data();
     void dragEnds();
     void pressDuringDragStartsAfresh();
+    void buttonHeldBeforeTheDragIsLetGo();
     void menuWithRightButtonHeldLeavesNoDrag();
     void resetDuringDragEndsIt();
     void escapeCancelsTheDrag();
@@ -448,6 +449,22 @@ void tst_Drag::pressDuringDragStartsAfresh()
     QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, centreOf(form->Picture2(17)));
     QVERIFY(first.Visible());
     QVERIFY(!second.Visible());
+    QVERIFY(noDrag());
+}
+
+void tst_Drag::buttonHeldBeforeTheDragIsLetGo()
+{
+    // The right button, pressed on a slot and held when the left press picks the slot up, is
+    // let go during the drag: that ends nothing, and the left release places the piece. (A
+    // button pressed during the drag ends it, as dragEnds shows.)
+    formrt::PictureBox &slot = form->slotOf(11);
+    const QPoint cell = centreOf(form->Picture2(11));
+    QTest::mousePress(screenWindow(), Qt::RightButton, {}, centreOf(slot));
+    QCOMPARE(pickUp(slot, cell), QString());
+    QTest::mouseRelease(screenWindow(), Qt::RightButton, {}, cell);
+    QVERIFY(form->dragOutline());
+    QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, cell);
+    QVERIFY(!slot.Visible());
     QVERIFY(noDrag());
 }
 

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void mousePressEndsTheKeyboardDrag();
     void focusAfterTheLastPieceGoesToTheButton();
     void wholeGameWithKeysAlone();
+    void heldKeyOnTheButtonDealsOnce_data();
+    void heldKeyOnTheButtonDealsOnce();
 
 private:
     // Presses a key on whatever has the focus, as the keyboard does.
@@ -636,6 +638,41 @@ void tst_Keyboard::wholeGameWithKeysAlone()
         QVERIFY(form->Picture3(i).Visible());
         QCOMPARE(form->Picture2(i).canvas(), blank);
     }
+}
+
+void tst_Keyboard::heldKeyOnTheButtonDealsOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void tst_Keyboard::heldKeyOnTheButtonDealsOnce()
+{
+    // A key held on the clear button repeats, as the window system sends a held key: a press,
+    // then releases and presses marked as repeats, then the last release. It deals once.
+    QFETCH(int, key);
+    QWidget *button = form->Command1(0).widget();
+    button->setFocus(Qt::TabFocusReason);
+    ScriptedRandomScope random;
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier,
+            key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"), repeat);
+        QApplication::sendEvent(button, &event);
+    };
+    const auto hold = [&](int repeats) {
+        const int before = random.source().draws;
+        send(QEvent::KeyPress, false);
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        return random.source().draws - before;
+    };
+    const int oneDeal = hold(0);
+    QVERIFY(oneDeal > 0);
+    QCOMPARE(hold(5), oneDeal);
 }
 
 QTEST_MAIN(tst_Keyboard)
