@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "design/design.h"
 
+#include "runtime/drag.h"
 #include "runtime/form.h"
 #include "runtime/icon_decoder.h"
 #include "runtime/jpeg_decoder.h"

@@ -68,8 +68,9 @@ struct AccessibleAction
 };
 
 // The actions of the widgets in a window that have a role of the runtime's (setAccessibleRole):
-// actionsOf is asked for a widget's each time a screen reader asks. An empty function takes
-// them away again.
+// actionsOf is asked for a widget's each time a screen reader asks. A window has one such
+// function, its drag's: a second call replaces the first, and an empty function takes the
+// actions away again.
 void setAccessibleActions(
     QWidget *window, std::function<QList<AccessibleAction>(QWidget *widget)> actionsOf);
 

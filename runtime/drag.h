@@ -39,46 +39,9 @@ struct DragTexts
     QString refused;
 };
 
-// The automatic drag of a form's controls and what a drop means on the form. Pressing the left
-// button on a visible control whose drag is automatic starts it: an outline of the control's
-// size follows the pointer, offset by where the control was pressed, while the control itself
-// stays in place. Letting the left button go over the window drops the control on the topmost
-// control under the pointer, whichever widget the release is delivered to; when that is an
-// element of a control array, the array raises its DragDrop with the element's index, the
-// dragged control and the point in twips inside the element. A drop anywhere else does nothing.
-//
-// The drag lives inside the window, on the pointer's events as the window system hands them to
-// the windows, and while it lasts it sees every event of the application but the keys, so that
-// it always ends: another press, a move with the left button up, a release in another window, a
-// popup, the window losing the focus or hidden or minimised, the dragged control hidden, unloaded
-// or set aside, a handler starting, and Escape each cancel it. A cancelled drag drops nothing and
-// takes its outline away.
-//
-// The keyboard drives the same drag. Space or Return on a focused control that drags by itself
-// picks it up. The keyboard drops onto the shown elements of the arrays that have a DragDrop
-// handler: the outline first covers the one nearest to the dragged control in its row, so that
-// a control standing left of a grid of targets starts at the grid's left edge and one standing
-// right of it at its right edge; the arrow keys then move it through that target's array as
-// they move the focus. Space or Return drops the control on the covered element, at its centre;
-// Escape or Tab cancels. The keyboard's outline shows the carried control's picture inside a
-// frame in the highlight colour, and the keyboard's focus travels with it, so that the player
-// and a screen reader know what is carried and where it lies. A drop that changes nothing the
-// target shows leaves the control carried over the same target, to be taken on to the next.
-// Once the drag is over the focus goes back to the dragged control, or when that has gone, to
-// the next element of its array in the tab order, or when none is left, to the control before
-// the array in the tab order, where Shift+Tab would leave it. Keys other than these do nothing
-// while it lasts, a held key's repeats neither pick up nor drop, and a press of any mouse
-// button cancels it before it goes on to its widget.
-//
-// The keys reach the drag where they reach the focused widget: after a screen reader has had
-// them, so that its own commands work during a drag as at any other time, and the drag acts
-// only on the keys it leaves. While a screen reader listens the keypad's keys, its review keys,
-// are not the drag's: they neither drop nor move the outline.
-//
-// A screen reader hears the DragTexts, from the mouse's drag as from the keyboard's: the
-// pick-up, the put-back when the drag ends on nothing that takes drops, and whether a drop
-// changed its target. It finds the actions of picking up and dropping on the controls that the
-// runtime paints itself, and the outline is no object of its own for it.
+// The automatic drag of a form's controls and what a drop means on the form, from the mouse
+// and from the keyboard alike; a screen reader hears each moment of it (DragTexts), and finds
+// the actions of picking up and dropping on the controls that the runtime paints itself.
 class Drag : public QObject
 {
 public:
@@ -95,7 +58,10 @@ public:
     void cancel();
 
 protected:
-    // The presses and keys of the watched widgets, which start a drag.
+    // The presses and keys of the watched widgets and the window, which start a drag, and the
+    // keys while one lasts. The keys reach the drag where they reach the focused widget: after
+    // a screen reader has had them, so that its own commands work during a drag as at any other
+    // time, and the drag acts only on the keys it leaves.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -111,7 +77,17 @@ private:
     // Where the focus goes once a keyboard drag of source is over; null leaves it where it is.
     Control *focusAfterDrag(const Control &source) const;
 
+    // Pressing the left button on a visible control whose drag is automatic starts it: an
+    // outline of the control's size follows the pointer, offset by where the control was
+    // pressed, while the control itself stays in place.
     bool start(Control &source, const QMouseEvent &event);
+    // Space or Return on a focused control that drags by itself picks it up from the keyboard.
+    // The keyboard drops onto the shown elements of the arrays that have a DragDrop handler:
+    // the outline first covers the one nearest to the dragged control in its row, so that a
+    // control standing left of a grid of targets starts at the grid's left edge and one
+    // standing right of it at its right edge. The keyboard's outline shows the carried
+    // control's picture inside a frame in the highlight colour, and the keyboard's focus
+    // travels with it, so that the player and a screen reader know what is carried and where.
     bool startFromKeyboard(Control &source);
     // Carries source from the keyboard with the outline over target.
     void carry(Control &source, Control &target);
@@ -120,11 +96,25 @@ private:
     QPoint outlineOver(const Control &target, QSize size) const;
     // Moves the keyboard's outline, and the focus, over a target.
     void cover(Control &target);
-    // Every event of the application while the drag lasts; true when the drag takes it.
+    // Every event of the application but the keys while the drag lasts, on the pointer's
+    // events as the window system hands them to the windows, so that the drag always ends:
+    // another press, a move with the left button up, a release in another window, a popup, the
+    // window losing the focus or hidden or minimised, the dragged control hidden, unloaded or
+    // set aside, a handler starting, and Escape each cancel it. A cancelled drag drops nothing
+    // and takes its outline away. True when the drag takes the event.
     bool track(QObject *receiver, QEvent *event);
+    // A key while the drag lasts. Escape cancels any drag. While the keyboard carries a
+    // control, the arrow keys move the outline through the covered target's array as they move
+    // the focus, Space or Return drops the control on the covered element at its centre, and
+    // Tab cancels; other keys do nothing, a held key's repeats neither pick up nor drop, and
+    // while a screen reader listens the keypad's keys, its review keys, are not the drag's.
     bool trackKey(const QKeyEvent &event);
     void trackMouse(bool inWindow, const QMouseEvent &event);
-    // The left button was let go at a point of the window, in pixels.
+    // The left button was let go at a point of the window, in pixels: the control is dropped on
+    // the topmost control under the pointer, whichever widget the release is delivered to; when
+    // that is an element of a control array, the array raises its DragDrop with the element's
+    // index, the dragged control and the point in twips inside the element. A drop anywhere
+    // else does nothing.
     void dropAt(QPoint point);
     // What a drop did: whether it changed what the target shows, and the sentence that tells
     // so; no sentence when nothing took the drop.
@@ -136,8 +126,13 @@ private:
     // Raises the DragDrop of the target's array, once the drag is over, with a point inside the
     // target in pixels.
     Dropped drop(QWidget *source, Control &target, QPoint inside);
-    // The drop from the keyboard on the target the outline covers.
+    // The drop from the keyboard on the target the outline covers. A drop that changes nothing
+    // the target shows leaves the control carried over the same target, to be taken on to the
+    // next.
     void dropFromKeyboard(Control &target);
+    // Once a keyboard drag is over the focus goes back to the dragged control, or when that has
+    // gone, to the next element of its array in the tab order, or when none is left, to the
+    // control before the array in the tab order, where Shift+Tab would leave it.
     void giveFocusBack(QWidget *source);
     // One of the texts with the dragged control's and the target's tooltips in it.
     static QString sentence(

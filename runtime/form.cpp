@@ -125,7 +125,7 @@ void Form::Show()
             dispatch(QStringLiteral("Form_Load"), m_load);
     }
     // The controls to be shown with the window make their own widgets now, if they have not.
-    for (Control *control : m_created) {
+    for (Control *control : m_registered) {
         if (control->Visible())
             control->makeOwnWidget();
     }
@@ -217,7 +217,7 @@ Control *Form::controlOf(const QWidget *widget) const
 
 std::vector<Control *> Form::tabOrder() const
 {
-    std::vector<Control *> controls = m_created;
+    std::vector<Control *> controls = m_registered;
     std::stable_sort(controls.begin(), controls.end(),
         [](const Control *a, const Control *b) { return a->TabIndex() < b->TabIndex(); });
     return controls;
@@ -226,7 +226,7 @@ std::vector<Control *> Form::tabOrder() const
 void Form::registerControl(Control *control)
 {
     m_controls.insert(control->widget(), control);
-    m_created.push_back(control);
+    m_registered.push_back(control);
     m_drag->watch(*control);
     m_tabOrderDirty = true;
 }
@@ -234,7 +234,7 @@ void Form::registerControl(Control *control)
 void Form::unregisterControl(Control *control)
 {
     m_controls.remove(control->widget());
-    m_created.erase(std::find(m_created.begin(), m_created.end(), control));
+    m_registered.erase(std::find(m_registered.begin(), m_registered.end(), control));
     m_tabOrderDirty = true;
 }
 

@@ -3,7 +3,6 @@
 #ifndef MOZARO_FORM_H
 #define MOZARO_FORM_H
 
-#include "runtime/drag.h"
 #include "runtime/twips.h"
 
 #include <QHash>
@@ -22,6 +21,7 @@ namespace formrt {
 
 class Control;
 class Drag;
+struct DragTexts;
 
 // The window of the program, the registry of its controls and the dispatch of its events. The
 // form's code derives from it; the window's design creates the controls on it, and the handlers
@@ -92,7 +92,8 @@ private:
     QWidget *m_window;
     std::unique_ptr<Drag> m_drag;
     QHash<const QWidget *, Control *> m_controls;
-    std::vector<Control *> m_created;
+    // The registered controls, in the order they joined the form.
+    std::vector<Control *> m_registered;
     std::vector<Control *> m_held;
     std::function<void()> m_load;
     bool m_loaded = false;

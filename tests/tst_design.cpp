@@ -69,7 +69,7 @@ private Q_SLOTS:
     void textPanelIsReadOnly();
     void textPanelTextIsNotDragged();
     void tabOrderAndFirstFocus();
-    void onlyTheThreeHandlersAreBound();
+    void eventsWithoutAHandlerChangeNothing();
     void formColourStaysOnTheForm();
     void renderedColours();
 
@@ -309,7 +309,7 @@ void tst_Design::tabOrderAndFirstFocus()
     QCOMPARE(visited, expected);
 }
 
-void tst_Design::onlyTheThreeHandlersAreBound()
+void tst_Design::eventsWithoutAHandlerChangeNothing()
 {
     // The form's Load ran before the window showed: it built the board.
     QVERIFY(form->Picture2.exists(29));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -88,7 +89,7 @@ void tst_Drag::cleanup()
 {
     // A test that failed half-way through a drag lets go of the buttons it held.
     for (const Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton }) {
-        if (QTestPrivate::qtestMouseButtons & button)
+        if (QGuiApplication::mouseButtons() & button)
             QTest::mouseRelease(screenWindow(), button, {}, QPoint(300, 288));
     }
     form.reset();

@@ -50,7 +50,7 @@ private Q_SLOTS:
     void focusMarkOnlyForKeyboardFocus_data();
     void focusMarkOnlyForKeyboardFocus();
     void focusMarkComesBackWithTheWindow();
-    void mouseLeavesTheWindowAsDesigned();
+    void clickOnABoxTakesNoFocus();
     void arrowsWithinTheTrays_data();
     void arrowsWithinTheTrays();
     void arrowsSkipSlotsThatLeftTheTray();
@@ -169,7 +169,7 @@ void tst_Keyboard::focusMarkComesBackWithTheWindow()
     QCOMPARE(rendered(slot), withFocusMark(plain));
 }
 
-void tst_Keyboard::mouseLeavesTheWindowAsDesigned()
+void tst_Keyboard::clickOnABoxTakesNoFocus()
 {
     // A click on a slot or a cell takes no focus, and nothing in the window changes.
     const QImage before = form->window()->grab().toImage();
