@@ -585,10 +585,12 @@ void tst_Startup::withoutThreadsOrMemory_data()
     QTest::newRow("no thread can be made (ulimit -s of 1 TiB)")
         << int(RLIMIT_STACK) << (quint64(1) << 40)
         << QStringLiteral("mozaro: cannot go on: QThread::start: Thread creation error");
-    // Here Qt fails to make the thread of its session bus; where the libraries are larger, the
-    // allocation that fails comes elsewhere, but the program still ends with one line.
-    QTest::newRow("an address space of 100,000 KiB (ulimit -v 100000)")
-        << int(RLIMIT_AS) << quint64(100000) * 1024 << QStringLiteral("mozaro: cannot ");
+    // Here Qt fails to make the thread of its session bus, on Debian 12 and 13 alike (measured
+    // from 85,000 to 97,000 KiB on 13, where 100,000 KiB are enough to play); where the
+    // libraries are larger, the allocation that fails comes elsewhere, but the program still
+    // ends with one line.
+    QTest::newRow("an address space of 90,000 KiB (ulimit -v 90000)")
+        << int(RLIMIT_AS) << quint64(90000) * 1024 << QStringLiteral("mozaro: cannot ");
 }
 
 // Without the threads or the memory that it needs, the program ends with one line and status 1,
