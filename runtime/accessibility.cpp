@@ -276,10 +276,13 @@ namespace {
 
         void say(const QString &text)
         {
+            // Its name follows the text without an event of its own: a screen reader that falls
+            // behind quick moves takes more than 50 waiting events for a flood, and then lets
+            // go of the showings that carry the texts.
             QWidget *notification = m_notifications[m_next];
             m_next = (m_next + 1) % Count;
             notification->hide();
-            notification->setAccessibleName(text);
+            setAccessibleNamePattern(notification, text);
             notification->show();
         }
 

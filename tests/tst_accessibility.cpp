@@ -728,6 +728,11 @@ void tst_Accessibility::laterMovesNeverComeBeforeEarlierOnes()
     }
     QCOMPARE(told().size(), 10);
     QCOMPARE(shown.size(), 10);
+    // A notification's name follows its text without an event of its own, which would only
+    // add to what a screen reader behind the player has waiting.
+    QVERIFY(std::none_of(seen.cbegin(), seen.cend(), [&](const Seen &entry) {
+        return entry.type == QAccessible::NameChanged && shown.contains(entry.object);
+    }));
 #endif
 }
 
