@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QString>
 
 #include <cerrno>
@@ -103,13 +102,36 @@ namespace {
 
     // A locale name as the C library and fontconfig read one: a language of two or three
     // letters, a territory of two or three letters or digits, a character set and a modifier
-    // (ca_ES.UTF-8@valencia), or the C locale by its names.
-    bool isLocaleName(const QByteArray &value)
+    // (ca_ES.UTF-8@valencia), or the C locale by its names. Read by hand: this runs at every
+    // start, where a regular expression would cost more than the rest of the checks together.
+    bool isLocaleName(QByteArrayView value)
     {
-        static const QRegularExpression name(
-            QStringLiteral("^(C|POSIX|[A-Za-z]{2,3}(_[A-Za-z0-9]{2,3})?)"
-                           "(\\.[A-Za-z0-9_-]{1,32})?(@[A-Za-z0-9_-]{1,32})?$"));
-        return name.match(QString::fromLatin1(value)).hasMatch();
+        qsizetype at = 0;
+        // Takes the run of characters from at that accept takes, one more than most at most, so
+        // that a run too long shows; gives whether its length is from least to most.
+        const auto run = [&](auto accept, qsizetype least, qsizetype most) {
+            const qsizetype from = at;
+            while (at < value.size() && at - from <= most && accept(value[at]))
+                ++at;
+            return at - from >= least && at - from <= most;
+        };
+        // A part that begins with a mark: missing, or well formed.
+        const auto part = [&](char mark, auto accept, qsizetype least, qsizetype most) {
+            if (at == value.size() || value[at] != mark)
+                return true;
+            ++at;
+            return run(accept, least, most);
+        };
+        const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        const auto alphanumeric = [&](char c) { return letter(c) || (c >= '0' && c <= '9'); };
+        const auto word = [&](char c) { return alphanumeric(c) || c == '_' || c == '-'; };
+        // The language, or the C locale's name.
+        run(letter, 0, 5);
+        const QByteArrayView base = value.first(at);
+        const bool language = base.size() >= 2 && base.size() <= 3;
+        if (base != "C" && base != "POSIX" && !(language && part('_', alphanumeric, 2, 3)))
+            return false;
+        return part('.', word, 1, 32) && part('@', word, 1, 32) && at == value.size();
     }
 
     // fontconfig reads LANG and LC_* and writes a value it cannot read to stderr in full, control
