@@ -417,6 +417,22 @@ ended_how() { # NAME EXPECTED-STATUS
     esac
 }
 
+# Runs a command in the root that must end with status 0 and says how it went: sets verdict,
+# and failed when the command did not pass.
+run_passing() { # NAME, as run_in_root takes it; WHAT, as the lines name it; COMMAND
+    step="running $2"
+    say "running $2: $3"
+    run_in_root "$1" "$3"
+    if [ "$status" -eq 0 ]; then
+        verdict="${2#the } passed ($seconds s)"
+    else
+        failed=1
+        verdict=$(ended_how "$1" 0)
+        print_tail "$log" "$first_line" "the $1 command's output"
+    fi
+    say "$verdict"
+}
+
 # --- Main -----------------------------------------------------------------------------------
 
 mkdir -p "$work"
@@ -464,29 +480,10 @@ else
 fi
 say "$play_verdict"
 
-step="running the test command"
-say "running the test command: $test_command"
-run_in_root test "$test_command"
-if [ "$status" -eq 0 ]; then
-    test_verdict="test command passed ($seconds s)"
-else
-    failed=1
-    test_verdict=$(ended_how test 0)
-    print_tail "$log" "$first_line" "the test command's output"
-fi
-say "$test_verdict"
-
-step="running the package's autopkgtest"
-say "running the package's autopkgtest: $autopkgtest_command"
-run_in_root autopkgtest "$autopkgtest_command"
-if [ "$status" -eq 0 ]; then
-    autopkgtest_verdict="autopkgtest passed ($seconds s)"
-else
-    failed=1
-    autopkgtest_verdict=$(ended_how autopkgtest 0)
-    print_tail "$log" "$first_line" "the autopkgtest command's output"
-fi
-say "$autopkgtest_verdict"
+run_passing test "the test command" "$test_command"
+test_verdict=$verdict
+run_passing autopkgtest "the package's autopkgtest" "$autopkgtest_command"
+autopkgtest_verdict=$verdict
 
 rm -f "${remove_files[@]}"
 verdicts="$play_verdict; $test_verdict; $autopkgtest_verdict"

@@ -84,6 +84,10 @@ private:
     int focusedCell() const;
     // Moves the outline, or the focus, from one cell to another with the arrow keys.
     void arrowsFromTo(int fromCell, int toCell);
+    // A key held down through the window, as the window system sends it: a press, then
+    // releases and presses marked as repeats; and its last release.
+    void hold(int key, int repeats);
+    void letGo(int key);
 
     std::unique_ptr<TestForm> form;
 };
@@ -100,6 +104,31 @@ void tst_Keyboard::press(int key, Qt::KeyboardModifiers modifiers)
 {
     QVERIFY(focused());
     QTest::keyClick(focused(), static_cast<Qt::Key>(key), modifiers);
+}
+
+namespace {
+
+QString textOf(int key)
+{
+    return key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+}
+
+} // namespace
+
+void tst_Keyboard::hold(int key, int repeats)
+{
+    QWindow *screen = form->window()->windowHandle();
+    QTest::simulateEvent(screen, true, key, Qt::NoModifier, textOf(key), false);
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        QTest::simulateEvent(screen, false, key, Qt::NoModifier, textOf(key), true);
+        QTest::simulateEvent(screen, true, key, Qt::NoModifier, textOf(key), true);
+    }
+}
+
+void tst_Keyboard::letGo(int key)
+{
+    QTest::simulateEvent(
+        form->window()->windowHandle(), false, key, Qt::NoModifier, textOf(key), false);
 }
 
 int tst_Keyboard::focusedCell() const
@@ -478,18 +507,6 @@ void tst_Keyboard::heldKeysNeitherPickUpNorDrop()
     // does not drop it with its repeats, and the press that drops it does not pick up the
     // slot that takes the focus next.
     QFETCH(int, key);
-    QWindow *screen = form->window()->windowHandle();
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-    const auto hold = [&] {
-        QTest::simulateEvent(screen, true, key, Qt::NoModifier, text, false);
-        for (int repeat = 0; repeat < 3; ++repeat) {
-            QTest::simulateEvent(screen, false, key, Qt::NoModifier, text, true);
-            QTest::simulateEvent(screen, true, key, Qt::NoModifier, text, true);
-        }
-    };
-    const auto letGo = [&] {
-        QTest::simulateEvent(screen, false, key, Qt::NoModifier, text, false);
-    };
     // The game's own handler, counted: a repeat over a cell that refuses the piece would leave
     // it carried just the same, but it is a drop the player did not make.
     int drops = 0;
@@ -500,17 +517,17 @@ void tst_Keyboard::heldKeysNeitherPickUpNorDrop()
         });
     formrt::PictureBox &source = form->slotOf(7);
     source.widget()->setFocus(Qt::TabFocusReason);
-    hold();
+    hold(key, 3);
     QVERIFY(form->dragOutline());
     QVERIFY(source.Visible());
     QCOMPARE(drops, 0);
-    letGo();
+    letGo(key);
     arrowsFromTo(focusedCell(), 7);
-    hold();
+    hold(key, 3);
     QVERIFY(!source.Visible());
     QCOMPARE(form->dragOutline(), nullptr);
     QCOMPARE(drops, 1);
-    letGo();
+    letGo(key);
     QCOMPARE(form->dragOutline(), nullptr);
 }
 
@@ -649,30 +666,19 @@ void tst_Keyboard::heldKeyOnTheButtonDealsOnce_data()
 
 void tst_Keyboard::heldKeyOnTheButtonDealsOnce()
 {
-    // A key held on the clear button repeats, as the window system sends a held key: a press,
-    // then releases and presses marked as repeats, then the last release. It deals once.
+    // A key held on the clear button deals once, however often it repeats.
     QFETCH(int, key);
-    QWidget *button = form->Command1(0).widget();
-    button->setFocus(Qt::TabFocusReason);
+    form->Command1(0).widget()->setFocus(Qt::TabFocusReason);
     ScriptedRandomScope random;
-    const auto send = [&](QEvent::Type type, bool repeat) {
-        QKeyEvent event(type, key, Qt::NoModifier,
-            key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"), repeat);
-        QApplication::sendEvent(button, &event);
-    };
-    const auto hold = [&](int repeats) {
+    const auto dealt = [&](int repeats) {
         const int before = random.source().draws;
-        send(QEvent::KeyPress, false);
-        for (int repeat = 0; repeat < repeats; ++repeat) {
-            send(QEvent::KeyRelease, true);
-            send(QEvent::KeyPress, true);
-        }
-        send(QEvent::KeyRelease, false);
+        hold(key, repeats);
+        letGo(key);
         return random.source().draws - before;
     };
-    const int oneDeal = hold(0);
+    const int oneDeal = dealt(0);
     QVERIFY(oneDeal > 0);
-    QCOMPARE(hold(5), oneDeal);
+    QCOMPARE(dealt(5), oneDeal);
 }
 
 QTEST_MAIN(tst_Keyboard)
