@@ -11,8 +11,8 @@
 //   BM_Reset        a click on the clear button: Command1_Click(0) through the form's dispatch,
 //                   as QPushButton::clicked runs it (ResetBoard, the empty text, the tab order),
 //                   then the deletions and the repaint.
-//   BM_Floor_Reset  29 plain 50 x 50 widgets of a shown 613 x 424 window destroyed and made
-//                   anew, 30 pieces of the picture painted into 30 canvases, deletions, repaint.
+//   BM_Floor_Reset  the least work that shows what a reset shows (bench/reset_floor.h): a new
+//                   deal and the repaint of the 30 tray slots, nothing made or destroyed.
 //   BM_Game         30 accepted drops in a fixed shuffled order through Picture2's DragDrop,
 //                   each followed by its repaint; the reset before each game is not timed.
 //   BM_Floor_Game   30 pieces painted and 30 shown widgets hidden, each followed by its repaint.
@@ -24,13 +24,17 @@
 // clicks it: on an X server, Qt then asks the server where the pointer is for every widget that
 // is shown or hidden, and a reset shows and hides many.
 //
-// After the table it prints each ratio to its floor. Two modes run without Google Benchmark:
+// After the table it prints each ratio to its floor. Three modes run without Google Benchmark:
+//   --compare-reset [DIR]      three resets of the game and of the reset's floor, from the same
+//                              seed, and whether the two windows then show the same pixels
+//                              (DIR: both frames written there as PNG images)
 //   --memory-over-resets       10,000 resets, with the resident memory after 100, 1,000, 10,000
 //   --count WORK [N] [--unpainted]
 //                              N runs (default 10) of reset, floor-reset, game or floor-game
 //                              inside countedWork(), for valgrind --tool=callgrind
 //                              --toggle-collect='*countedWork*'; one unmeasured run goes first;
 //                              --unpainted turns the window's updates off.
+#include "bench/reset_floor.h"
 #include "runtime/conversions.h"
 #include "runtime/random_numbers.h"
 #include "tests/form_fixture.h"
@@ -43,6 +47,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -72,12 +78,15 @@ constexpr qint16 cellOfDrop(int k)
     return static_cast<qint16>((7 * k + 3) % Pieces);
 }
 
+// The seed of every deal here, the game's and the reset floor's.
+constexpr quint64 Seed = 2026;
+
 // The program's generator with a fixed seed that Randomize leaves alone, so that every run deals
 // the same boards and callgrind counts the same instructions.
 class FixedRandom : public formrt::PcgRandom
 {
 public:
-    FixedRandom() : PcgRandom(2026) { }
+    FixedRandom() : PcgRandom(Seed) { }
     void seed(quint64) override { }
 };
 
@@ -88,10 +97,13 @@ void finishFrame()
     QCoreApplication::sendPostedEvents();
 }
 
-// Puts the mouse pointer on the clear button's place in a shown window and waits until the
-// window has seen it come in.
+// Puts the mouse pointer on the clear button's place in a shown window, makes the window the
+// active one, as the player's click does, and waits until the window has seen both.
 void pointAtClearButton(QWidget *window)
 {
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        std::fprintf(stderr, "board_benchmarks: the window did not become active\n");
     QCursor::setPos(window->mapToGlobal(ClearButton.center()));
     if (!QTest::qWaitFor([window] { return window->underMouse(); }, 2000))
         std::fprintf(stderr, "board_benchmarks: the window did not see the pointer come in\n");
@@ -120,6 +132,8 @@ public:
         if (!QTest::qWaitForWindowExposed(form->window()))
             std::fprintf(stderr, "board_benchmarks: the form's window was not exposed\n");
         pointAtClearButton(form->window());
+        // A click on the clear button gives it the focus.
+        form->Command1(0).widget()->setFocus(Qt::MouseFocusReason);
         finishFrame();
         form->window()->setUpdatesEnabled(painted);
     }
@@ -176,13 +190,13 @@ public:
     std::array<qint16, Pieces> slotOfPiece {};
 };
 
-// Plain Qt doing the kind of work that a reset and a game do: a shown window of the form's
-// size and colour, 29 plain widgets of a piece's size that come and go, 30 shown widgets that
-// a game hides, and 30 canvases that the pieces of the picture are painted into.
-class Floor
+// Plain Qt doing the kind of work that a game does: a shown window of the form's size and
+// colour, 30 shown widgets that a game hides, and 30 canvases that the pieces of the picture are
+// painted into.
+class GameFloor
 {
 public:
-    explicit Floor(bool painted) : picture(QStringLiteral(":/picture.jpg"))
+    explicit GameFloor(bool painted) : picture(QStringLiteral(":/picture.jpg"))
     {
         window.setFixedSize(ClientSize);
         QPalette palette = window.palette();
@@ -198,11 +212,12 @@ public:
                 32 + (i % 5) * 48, BoxSize, BoxSize);
             trays[static_cast<size_t>(i)] = widget;
         }
+        for (int i = 1; i < Pieces; ++i)
+            (new QWidget(&window))->setGeometry(windowlayout::cell(i));
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             std::fprintf(stderr, "board_benchmarks: the floor's window was not exposed\n");
         pointAtClearButton(&window);
-        replaceCells();
         finishFrame();
         window.setUpdatesEnabled(painted);
     }
@@ -213,27 +228,6 @@ public:
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(0, 0), picture,
             QRect((piece / Rows) * BoxSize, (piece % Rows) * BoxSize, BoxSize, BoxSize));
-    }
-
-    void replaceCells()
-    {
-        for (QWidget *cell : cells)
-            cell->deleteLater();
-        cells.clear();
-        for (int i = 1; i < Pieces; ++i) {
-            auto *cell = new QWidget(&window);
-            cell->setGeometry(windowlayout::cell(i));
-            cell->show();
-            cells.push_back(cell);
-        }
-    }
-
-    void reset()
-    {
-        replaceCells();
-        for (int piece = 0; piece < Pieces; ++piece)
-            paintPiece(piece);
-        finishFrame();
     }
 
     void showTrays()
@@ -257,7 +251,28 @@ public:
     QImage picture;
     std::array<QImage, Pieces> canvases;
     std::array<QWidget *, Pieces> trays {};
-    std::vector<QWidget *> cells;
+};
+
+// The reset's floor, shown as the game's window is.
+class ResetFloor
+{
+public:
+    explicit ResetFloor(bool painted)
+    {
+        if (!QTest::qWaitForWindowExposed(&floor.window()))
+            std::fprintf(stderr, "board_benchmarks: the reset floor's window was not exposed\n");
+        pointAtClearButton(&floor.window());
+        finishFrame();
+        floor.window().setUpdatesEnabled(painted);
+    }
+
+    void reset()
+    {
+        floor.reset();
+        finishFrame();
+    }
+
+    bench::ResetFloor floor { Seed };
 };
 
 // Each benchmark runs painted (the posted repaint included, painted:1) and unpainted (the window's
@@ -273,7 +288,7 @@ void BM_Reset(benchmark::State &state)
 
 void BM_Floor_Reset(benchmark::State &state)
 {
-    Floor floor(state.range(0) != 0);
+    ResetFloor floor(state.range(0) != 0);
     for (auto _ : state)
         floor.reset();
 }
@@ -294,7 +309,7 @@ void BM_Game(benchmark::State &state)
 
 void BM_Floor_Game(benchmark::State &state)
 {
-    Floor floor(state.range(0) != 0);
+    GameFloor floor(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         floor.showTrays();
@@ -394,6 +409,60 @@ int memoryOverResets()
     return game.dealt() ? 0 : 1;
 }
 
+// What the window shows on the screen, as the platform has it.
+QImage shownFrame(QWidget &window)
+{
+    return window.screen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Three resets of the game and of the reset's floor, one window after the other, and whether
+// they then show the same pixels: "identical", or how many differ and where.
+int compareReset(const QString &folder)
+{
+    QImage game;
+    QImage floor;
+    {
+        Game shown(true);
+        for (int n = 0; n < 3; ++n)
+            shown.reset();
+        game = shownFrame(*shown.form->window());
+    }
+    {
+        ResetFloor shown(true);
+        for (int n = 0; n < 3; ++n)
+            shown.reset();
+        floor = shownFrame(shown.floor.window());
+    }
+    if (!folder.isEmpty()) {
+        game.save(folder + QStringLiteral("/reset-game.png"));
+        floor.save(folder + QStringLiteral("/reset-floor.png"));
+    }
+    if (game.size() != floor.size()) {
+        std::printf("reset frames of different sizes\n");
+        return 1;
+    }
+    int differing = 0;
+    QRect where;
+    for (int y = 0; y < game.height(); ++y) {
+        for (int x = 0; x < game.width(); ++x) {
+            if (game.pixel(x, y) != floor.pixel(x, y)) {
+                ++differing;
+                where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (differing == 0) {
+        std::printf("reset frames identical\n");
+        return 0;
+    }
+    std::printf("reset frames differ in %d pixels, within %d,%d %dx%d\n", differing, where.x(),
+        where.y(), where.width(), where.height());
+    return 1;
+}
+
 // The only function that callgrind counts in --count mode.
 [[gnu::noinline]] void countedWork(const std::function<void()> &work)
 {
@@ -406,7 +475,8 @@ int memoryOverResets()
 int count(const std::string &name, int times, bool painted)
 {
     std::unique_ptr<Game> game;
-    std::unique_ptr<Floor> floor;
+    std::unique_ptr<ResetFloor> resetFloor;
+    std::unique_ptr<GameFloor> floor;
     std::function<void()> prepare = [] {};
     std::function<void()> work;
     if (name == "reset") {
@@ -420,10 +490,10 @@ int count(const std::string &name, int times, bool painted)
         };
         work = [&] { game->play(); };
     } else if (name == "floor-reset") {
-        floor = std::make_unique<Floor>(painted);
-        work = [&] { floor->reset(); };
+        resetFloor = std::make_unique<ResetFloor>(painted);
+        work = [&] { resetFloor->reset(); };
     } else if (name == "floor-game") {
-        floor = std::make_unique<Floor>(painted);
+        floor = std::make_unique<GameFloor>(painted);
         prepare = [&] { floor->showTrays(); };
         work = [&] { floor->play(); };
     } else {
@@ -461,6 +531,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--memory-over-resets") == 0)
             return memoryOverResets();
+        if (std::strcmp(argv[i], "--compare-reset") == 0) {
+            return compareReset(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
+        }
         if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
             const int times = i + 2 < argc && argv[i + 2][0] != '-' ? std::atoi(argv[i + 2]) : 10;
             return count(argv[i + 1], times, painted);
