@@ -22,6 +22,9 @@ namespace formrt {
 
 namespace {
 
+    // The width of a box's sunken panel, inside which it draws.
+    constexpr int PanelWidth = 2;
+
     // Draws the classic sunken panel, two pixels wide, along the inside of a rectangle: the
     // outer ring dark at the top and left and light at the bottom and right, the inner ring in
     // the shadow and midlight colours.
@@ -56,6 +59,17 @@ namespace {
         QImage canvas(std::max(0, width), std::max(0, height), QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
         return canvas;
+    }
+
+    // The part of an image as an image of its own that shares the image's pixels and keeps them
+    // for as long as it lasts: written to, it copies them first.
+    QImage viewOf(const QImage &image, const QRect &part)
+    {
+        auto *kept = new QImage(image);
+        return QImage(
+            kept->constScanLine(part.y()) + static_cast<qsizetype>(part.x()) * kept->depth() / 8,
+            part.width(), part.height(), kept->bytesPerLine(), kept->format(),
+            [](void *info) { delete static_cast<QImage *>(info); }, kept);
     }
 
     // How an empty box of one size and palette looks: its panel around the background colour.
@@ -99,7 +113,7 @@ public:
     explicit PictureBoxWidget(QWidget *parent) : DescribedWidget(parent)
     {
         // The drawing area lies inside the two-pixel panel.
-        setContentsMargins(2, 2, 2, 2);
+        setContentsMargins(PanelWidth, PanelWidth, PanelWidth, PanelWidth);
         setBackgroundRole(QPalette::Button);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleRole(this, QAccessible::Graphic);
@@ -120,7 +134,7 @@ protected:
         if (!size().isEmpty())
             painter.drawImage(0, 0, emptyBox(size(), palette(), backgroundRole()));
         // The canvas has the drawing area's size; the Picture may be larger and is cut off.
-        const QRect area = contentsRect();
+        const QRect area = rect().adjusted(PanelWidth, PanelWidth, -PanelWidth, -PanelWidth);
         if (!m_box->Picture().isNull()) {
             painter.save();
             painter.setClipRect(area);
@@ -249,10 +263,19 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
         return;
     const QRect painted(
         QPoint(toPixels(X1), toPixels(Y1)) + (inside.topLeft() - source.topLeft()), inside.size());
+    const QRect area(QPoint(), canvasSize());
+    if (image.format() == QImage::Format_RGB32 && painted.contains(area)) {
+        // A painting that covers the whole drawing area with an opaque picture leaves the
+        // picture's own pixels there: the canvas shares them, and copies them only when it is
+        // painted over in part.
+        m_canvas = viewOf(image, QRect(inside.topLeft() - painted.topLeft(), area.size()));
+        widget()->update();
+        tellChanges(widget());
+        return;
+    }
     if (m_canvas.isNull()) {
         // A first painting that covers the whole drawing area with an opaque picture leaves
         // nothing transparent, and such a canvas is shown with a plain copy.
-        const QRect area(QPoint(), canvasSize());
         m_canvas = !image.hasAlphaChannel() && painted.contains(area)
             ? QImage(area.size(), QImage::Format_RGB32)
             : emptyCanvas(area.width(), area.height());
@@ -295,9 +318,8 @@ QSize PictureBox::canvasSize() const
 {
     // The drawing area of the widget that the box's size in twips gives, inside the panel: the
     // widget itself may still stand as it stood while the box was set aside.
-    const QMargins panel = widget()->contentsMargins();
-    const QSize area(std::max(0, toPixels(Width())) - panel.left() - panel.right(),
-        std::max(0, toPixels(Height())) - panel.top() - panel.bottom());
+    const QSize area(std::max(0, toPixels(Width())) - 2 * PanelWidth,
+        std::max(0, toPixels(Height())) - 2 * PanelWidth);
     return area.boundedTo(QSize(MaxCanvasPixels, MaxCanvasPixels));
 }
 

@@ -178,6 +178,7 @@ private Q_SLOTS:
     void handlerErrorHidesWhatItUnloadedFirst();
     void paintPictureCopiesUnscaled();
     void paintPictureIsCutOffAtTheDrawingArea();
+    void paintingOverAPieceLeavesThePictureAlone();
     void paintPictureKeepsTransparency();
     void jpegDecodesAsQtDoes();
     void iconReadsAsQtDoes();
@@ -654,6 +655,34 @@ void tst_Runtime::paintPictureIsCutOffAtTheDrawingArea()
     QCOMPARE(whole.pixel(2, 2), qRgb(50, 0, 7));
     QVERIFY(whole.pixel(0, 0) != qRgb(50, 0, 7));
     QVERIFY(whole.pixel(49, 49) != qRgb(97, 47, 7));
+}
+
+void tst_Runtime::paintingOverAPieceLeavesThePictureAlone()
+{
+    // Two boxes show the same piece of one picture; one of them is painted over in part, from
+    // the same picture, and then wholly from another one. The picture and the other box keep
+    // their pixels all along.
+    form->Boxes.Load(1);
+    form->Boxes.Load(2);
+    const formrt::Picture picture = positionPicture();
+    const QImage before = picture.image().copy();
+    formrt::PictureBox &painted = form->Boxes(0);
+    formrt::PictureBox &other = form->Boxes(1);
+    painted.PaintPicture(picture, 0, 0, Omitted, Omitted, 750, 0, 750, 750);
+    other.PaintPicture(picture, 0, 0, Omitted, Omitted, 750, 0, 750, 750);
+    painted.PaintPicture(picture, 300, 450, Omitted, Omitted, 0, 150, 750, 750);
+    QCOMPARE(painted.canvas().pixel(20, 30), qRgb(0, 10, 7));
+    QCOMPARE(other.canvas().pixel(20, 30), qRgb(70, 30, 7));
+    QImage plain(60, 60, QImage::Format_RGB32);
+    plain.fill(qRgb(1, 2, 3));
+    painted.PaintPicture(formrt::Picture(plain), 0, 0);
+    QCOMPARE(painted.canvas().pixel(20, 30), qRgb(1, 2, 3));
+    QCOMPARE(other.canvas().pixel(20, 30), qRgb(70, 30, 7));
+    QCOMPARE(picture.image(), before);
+    // A box keeps what it shows when the picture it came from is gone.
+    formrt::PictureBox &kept = form->Boxes(2);
+    kept.PaintPicture(positionPicture(), 0, 0, Omitted, Omitted, 750, 0, 750, 750);
+    QCOMPARE(kept.canvas().pixel(45, 45), qRgb(95, 45, 7));
 }
 
 void tst_Runtime::paintingSurvivesShowingAndRepaints()
