@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -409,6 +410,10 @@ void TextBox::SetText(const QString &text)
 QString TextBox::showText()
 {
     const QString shown = shownTextOf(m_text);
+    m_textBehind = false;
+    // An empty box stays as it is when its text is emptied.
+    if (shown.isEmpty() && edit()->document()->isEmpty())
+        return shown;
     m_settingText = true;
     edit()->setPlainText(shown);
     m_settingText = false;
