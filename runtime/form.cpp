@@ -45,6 +45,8 @@ namespace {
         void setBackColor(const QColor &color)
         {
             m_backColor = color;
+            // Painted in the form's colour, the window needs no background of Qt's beneath it.
+            setAttribute(Qt::WA_OpaquePaintEvent, color.isValid());
             update();
         }
 
@@ -251,6 +253,8 @@ void Form::replaceWidget(Control *control, QWidget *standIn)
 
 void Form::disposeWidget(QWidget *widget)
 {
+    // A widget made later may take this one's address, and comes last in Qt's order.
+    m_tabChain.clear();
     if (m_dispatchDepth > 0)
         widget->deleteLater();
     else
@@ -260,16 +264,19 @@ void Form::disposeWidget(QWidget *widget)
 void Form::applyTabOrder()
 {
     m_tabOrderDirty = false;
-    const std::vector<Control *> order = tabOrder();
-    QWidget *previous = nullptr;
-    for (Control *control : order) {
-        QWidget *widget = control->widget();
-        if (!(widget->focusPolicy() & Qt::TabFocus))
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, widget);
-        previous = widget;
+    std::vector<QWidget *> order;
+    order.reserve(m_registered.size());
+    for (Control *control : tabOrder()) {
+        if (control->widget()->focusPolicy() & Qt::TabFocus)
+            order.push_back(control->widget());
     }
+    // Qt keeps the order given last among these widgets, whatever widgets come and go beside
+    // them: a reset that loads the same controls again changes nothing.
+    if (order == m_tabChain)
+        return;
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    m_tabChain = std::move(order);
 }
 
 } // namespace formrt

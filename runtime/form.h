@@ -99,6 +99,8 @@ private:
     bool m_loaded = false;
     bool m_shown = false;
     bool m_tabOrderDirty = false;
+    // The widgets that take the focus by Tab, in the order last given to Qt.
+    std::vector<QWidget *> m_tabChain;
     int m_dispatchDepth = 0;
 };
 
