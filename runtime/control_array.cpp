@@ -5,6 +5,9 @@
 #include "runtime/form.h"
 #include "runtime/runtime_error.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace formrt {
 
 namespace {
@@ -21,12 +24,20 @@ ControlArrayBase::ControlArrayBase(Form &form, const QString &name) : m_form(for
 
 ControlArrayBase::~ControlArrayBase() = default;
 
+const ControlArrayBase::Element *ControlArrayBase::slotOf(qint16 index) const
+{
+    const auto place = static_cast<std::size_t>(index - m_first);
+    if (index < m_first || place >= m_elements.size() || !m_elements[place].control)
+        return nullptr;
+    return &m_elements[place];
+}
+
 Control &ControlArrayBase::element(qint16 index) const
 {
-    const auto found = m_elements.find(index);
-    if (found == m_elements.end())
+    const Element *found = slotOf(index);
+    if (!found)
         throw noSuchElement(m_name, index);
-    return *found->second.control;
+    return *found->control;
 }
 
 void ControlArrayBase::requireFree(qint16 index) const
@@ -39,15 +50,27 @@ void ControlArrayBase::requireFree(qint16 index) const
 
 void ControlArrayBase::insert(qint16 index, std::unique_ptr<Control> control, bool designed)
 {
-    m_elements.emplace(index, Element { std::move(control), designed });
+    if (m_elements.empty()) {
+        m_first = index;
+    } else if (index < m_first) {
+        std::vector<Element> grown(static_cast<std::size_t>(m_first - index));
+        std::move(m_elements.begin(), m_elements.end(), std::back_inserter(grown));
+        m_elements = std::move(grown);
+        m_first = index;
+    }
+    const auto place = static_cast<std::size_t>(index - m_first);
+    if (place >= m_elements.size())
+        m_elements.resize(place + 1);
+    m_elements[place] = Element { std::move(control), designed };
+    ++m_count;
 }
 
 void ControlArrayBase::Unload(qint16 index)
 {
-    const auto found = m_elements.find(index);
-    if (found == m_elements.end())
+    if (!slotOf(index))
         throw noSuchElement(m_name, index);
-    if (found->second.designed) {
+    Element &found = m_elements[static_cast<std::size_t>(index - m_first)];
+    if (found.designed) {
         throw RuntimeError(RuntimeError::Kind::DesignedElement,
             QStringLiteral("%1(%2) belongs to the window's design and cannot be "
                            "unloaded")
@@ -56,8 +79,20 @@ void ControlArrayBase::Unload(qint16 index)
     }
     // Take the element out of the array before destroying it, so that nothing can reach it
     // half-destroyed. One that can be set aside is kept for the next Load at its index.
-    std::unique_ptr<Control> control = std::move(found->second.control);
-    m_elements.erase(found);
+    std::unique_ptr<Control> control = std::move(found.control);
+    found.designed = false;
+    --m_count;
+    // No empty places are kept at the ends.
+    while (!m_elements.empty() && !m_elements.back().control)
+        m_elements.pop_back();
+    std::size_t leading = 0;
+    while (leading < m_elements.size() && !m_elements[leading].control)
+        ++leading;
+    if (leading > 0) {
+        m_elements.erase(
+            m_elements.begin(), m_elements.begin() + static_cast<std::ptrdiff_t>(leading));
+        m_first += static_cast<int>(leading);
+    }
     if (control->canBeSetAside()) {
         control->setAside();
         m_setAside[index] = std::move(control);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace formrt {
 
@@ -33,8 +34,8 @@ public:
     ControlArrayBase &operator=(const ControlArrayBase &) = delete;
 
     const QString &name() const { return m_name; }
-    bool exists(qint16 index) const { return m_elements.count(index) != 0; }
-    int count() const { return static_cast<int>(m_elements.size()); }
+    bool exists(qint16 index) const { return slotOf(index) != nullptr; }
+    int count() const { return m_count; }
 
     // Takes a loaded element out of the array, and with it everything painted in it; its index
     // can be loaded again. What the form's code can observe is that of a destroyed element:
@@ -71,8 +72,16 @@ private:
         bool designed = false;
     };
 
+    // The element's place at an index, or null where none is loaded.
+    const Element *slotOf(qint16 index) const;
+
     QString m_name;
-    std::map<qint16, Element> m_elements;
+    // The elements by index from m_first on, with an empty place for each index between them
+    // that is not loaded: arrays are numbered from 0 up, mostly without gaps, and the form's
+    // code names an element at every step.
+    std::vector<Element> m_elements;
+    int m_first = 0;
+    int m_count = 0;
     std::map<qint16, std::unique_ptr<Control>> m_setAside;
     ClickHandler m_click;
     DragDropHandler m_dragDrop;
