@@ -53,8 +53,14 @@ namespace {
     protected:
         void paintEvent(QPaintEvent *event) override
         {
-            if (m_backColor.isValid())
-                QPainter(this).fillRect(event->rect(), m_backColor);
+            if (!m_backColor.isValid())
+                return;
+            // Rectangle by rectangle, each fill is a plain one instead of one masked by all.
+            QPainter painter(this);
+            for (const QRect &rect : event->region()) {
+                painter.setClipRect(rect);
+                painter.fillRect(rect, m_backColor);
+            }
         }
 
         void changeEvent(QEvent *event) override
