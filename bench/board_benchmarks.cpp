@@ -40,6 +40,7 @@
 #include "tests/form_fixture.h"
 #include "tests/window_layout.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -522,6 +523,11 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (QAccessible::isActive()) {
+        std::fprintf(stderr,
+            "board_benchmarks: a screen reader listens, and its cost would count; run without\n");
+        return 2;
+    }
 
     bool painted = true;
     for (int i = 1; i < argc; ++i) {

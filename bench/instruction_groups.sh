@@ -2,20 +2,103 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
-# Where the instructions from exec to the first frame go, for the game and its two floors, from
-# the profiles that startup.sh leaves in a folder:
-#   PROGRAM.inclusive   callgrind_annotate --inclusive=yes --threshold=100 of the profile
-#   PROGRAM.objects     "INSTRUCTIONS LIBRARY" lines: the instructions spent in each library's
-#                       own code
-# for PROGRAM = game, floor (the window's own floor), text (the bare window with text) and bare.
-# It prints two tables, in
-# millions of instructions: the inclusive cost of the functions that start each kind of work
-# (a row counts all that its function calls, so rows of one group may contain each other, and
-# fontconfig's rows are also inside the font database's), then the exact split by library.
+# Where the instructions go, from callgrind profiles that the benchmark scripts leave in a folder.
 #
 #   bench/instruction_groups.sh FOLDER
+#       From exec to the first frame, for the game and its two floors, from what startup.sh
+#       leaves:
+#         PROGRAM.inclusive   callgrind_annotate --inclusive=yes --threshold=100 of the profile
+#         PROGRAM.objects     "INSTRUCTIONS LIBRARY" lines: the instructions spent in each
+#                             library's own code
+#       for PROGRAM = game, floor (the window's own floor), text (the bare window with text) and
+#       bare. Two tables, in millions of instructions: the inclusive cost of the functions that
+#       start each kind of work (a row counts all that its function calls, so rows of one group
+#       may contain each other, and fontconfig's rows are also inside the font database's), then
+#       the exact split by library.
+#   bench/instruction_groups.sh --reset FOLDER RUNS
+#       One reset of the game beside one of its floor, from reset.inclusive and
+#       floor-reset.inclusive (callgrind_annotate --inclusive=yes of run.sh's profiles, which
+#       count RUNS resets each), in the same way.
 set -euo pipefail
+reset_runs=
+if [ "$1" = --reset ]; then
+    reset_runs=$3
+    shift
+fi
 folder=$1
+
+# table ROWS PROGRAM:LABEL...: for each row GROUP|FUNCTION|WHAT, the inclusive cost of the
+# function (as callgrind names it, up to its argument list) in each program's profile, divided
+# by DIVISOR (the environment's, default 1) and in millions.
+table()
+{
+    local rows=$1
+    shift
+    local files=() labels=() program
+    for program in "$@"; do
+        files+=("$folder/${program%%:*}.inclusive")
+        labels+=("${program#*:}")
+    done
+    awk -v rows="$rows" -v labels="${labels[*]}" -v divisor="${DIVISOR:-1}" '
+        # A line of callgrind_annotate: "  1,234 (12.3%)  file:function [object]".
+        FNR == 1 { program = FILENAME; sub(/.*\//, "", program); sub(/\.inclusive$/, "", program)
+            order[++programs] = program }
+        {
+            if (!match($0, /^ *[0-9,]+ /)) next
+            cost = substr($0, RSTART, RLENGTH); gsub(/[ ,]/, "", cost)
+            rest = substr($0, RSTART + RLENGTH)
+            sub(/^\([^)]*\) +/, "", rest)
+            sub(/ \[[^]]*\]$/, "", rest)
+            colon = index(rest, ":")
+            name = substr(rest, colon + 1)
+            gsub(/\(anonymous namespace\)::/, "", name)
+            paren = index(name, "(")
+            if (paren > 1) name = substr(name, 1, paren - 1)
+            if (cost + 0 > best[program, name] + 0) best[program, name] = cost
+        }
+        END {
+            n = split(rows, r, "\n")
+            split(labels, label, " ")
+            printf "  %-74s", "group / function (what it does)"
+            for (p = 1; p <= programs; ++p) printf " %9s", label[p]
+            printf "\n"
+            for (i = 1; i <= n; ++i) {
+                split(r[i], f, "|")
+                if (f[1] != last) { printf "  %s\n", f[1]; last = f[1] }
+                text = f[2] " (" f[3] ")"
+                if (length(text) > 72) text = substr(text, 1, 71) "…"
+                printf "    %-72s", text
+                for (p = 1; p <= programs; ++p)
+                    printf " %9.3f", best[order[p], f[2]] / divisor / 1e6
+                printf "\n"
+            }
+        }' "${files[@]}"
+}
+
+if [ -n "$reset_runs" ]; then
+    rows='the handler|formrt::Form::dispatch|the click, dispatched, and what follows it
+the handler|Mozaro::ResetBoard|ResetBoard: the cells unloaded, the slots shown, BuildBoard
+the handler|formrt::ControlArrayBase::Unload|unloading a cell (set aside)
+the handler|Mozaro::BuildBoard|the cells loaded again, numbered, the deal, the slots painted
+the handler|formrt::PictureBox::PaintPicture|painting a piece into a slot
+the handler|formrt::Control::SetToolTipText|a new tooltip for a cell or slot
+the handler|formrt::PictureBox::copySettingsFrom|a loaded cell taking the settings of cell 0
+the handler|formrt::ControlArrayBase::element|finding an element of an array
+the handler|formrt::ToText|a number as text
+the handler|formrt::Form::settleWidgets|the held cells back in their places
+the handler|formrt::Form::applyTabOrder|the tab order
+the handler|formrt::TextBox::SetText|the text panel emptied
+the floor|bench::ResetFloor::dealAnew|the deal
+the floor|QWidget::update|asking for a repaint
+the repaint|QWidgetRepaintManager::paintAndFlush|painting what changed
+the repaint|formrt::PictureBoxWidget::paintEvent|a box painting itself
+the repaint|bench::ResetFloor::Slot::paintEvent|a slot of the floor painting itself
+the repaint|formrt::FormWindow::paintEvent|the colour of the form
+the repaint|QWidgetPrivate::subtractOpaqueSiblings|the parts that widgets above cover
+the repaint|QRegion::operator+=|adding to a region'
+    DIVISOR=$reset_runs table "$rows" reset:mozaro floor-reset:floor
+    exit 0
+fi
 
 # GROUP|FUNCTION|WHAT: the function as callgrind names it, up to its argument list.
 rows='fontconfig|FcInitLoadConfigAndFonts|reading its configuration and cache
@@ -49,35 +132,7 @@ the game|formrt::Form::Show|showing the form
 the game|formrt::configureApplication|the application: style, fonts, translation
 the game|formrt::decodeJpeg|decoding the picture'
 
-awk -v rows="$rows" '
-    # A line of callgrind_annotate: "  1,234 (12.3%)  file:function [object]".
-    FNR == 1 { program = FILENAME; sub(/.*\//, "", program); sub(/\.inclusive$/, "", program) }
-    {
-        if (!match($0, /^ *[0-9,]+ /)) next
-        cost = substr($0, RSTART, RLENGTH); gsub(/[ ,]/, "", cost)
-        rest = substr($0, RSTART + RLENGTH)
-        sub(/^\([^)]*\) +/, "", rest)
-        sub(/ \[[^]]*\]$/, "", rest)
-        colon = index(rest, ":")
-        name = substr(rest, colon + 1)
-        paren = index(name, "(")
-        if (paren > 1) name = substr(name, 1, paren - 1)
-        if (cost + 0 > best[program, name] + 0) best[program, name] = cost
-    }
-    END {
-        n = split(rows, r, "\n")
-        printf "  %-74s %9s %9s %9s %9s\n", "group / function (what it does)", "mozaro", "floor",
-            "bare+text", "bare"
-        for (i = 1; i <= n; ++i) {
-            split(r[i], f, "|")
-            if (f[1] != last) { printf "  %s\n", f[1]; last = f[1] }
-            label = f[2] " (" f[3] ")"
-            if (length(label) > 72) label = substr(label, 1, 71) "…"
-            printf "    %-72s %9.2f %9.2f %9.2f %9.2f\n", label, best["game", f[2]] / 1e6,
-                best["floor", f[2]] / 1e6, best["text", f[2]] / 1e6, best["bare", f[2]] / 1e6
-        }
-    }' "$folder/game.inclusive" "$folder/floor.inclusive" "$folder/text.inclusive" \
-    "$folder/bare.inclusive"
+table "$rows" game:mozaro floor:floor text:bare+text bare:bare
 
 echo "  instructions in each library's own code (exact; the rows add up to the total)"
 awk '

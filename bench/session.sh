@@ -12,7 +12,8 @@
 #              started (start_xvfb of xvfb.sh, which it sources)
 #
 # and leaves the programs the script starts to find their platform on the X server they are
-# given (no QT_QPA_PLATFORM, no WAYLAND_DISPLAY), with a runtime folder of their own.
+# given (no QT_QPA_PLATFORM, no WAYLAND_DISPLAY), with a runtime folder of their own and no
+# screen reader.
 #
 #   require_built PROGRAM...   ends the script unless every PROGRAM is built
 
@@ -38,5 +39,8 @@ require_built()
 work=$(mktemp -d)
 trap 'stop_xvfbs; rm -rf "$work"' EXIT
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# Nor a screen reader: with no session bus, no accessibility bus and Qt's accessibility left to
+# ask for one, what a screen reader costs never mixes into the figures.
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

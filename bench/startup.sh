@@ -57,7 +57,8 @@ command_of()
     esac
 }
 
-# measure PROGRAM [ENV...]: prints the milliseconds to the first frame and the peak KiB.
+# measure PROGRAM [ENV...]: prints the milliseconds to the first frame, the peak KiB, and the
+# anonymous and file-backed resident KiB 200 ms after the frame.
 measure()
 {
     local program=$1 line
@@ -69,7 +70,7 @@ measure()
         tail -n 5 "$work/programs.log" >&2
         exit 1
     fi
-    awk '{ print $2, $4 }' <<<"$line"
+    awk '{ print $2, $4, $6, $8 }' <<<"$line"
 }
 
 # median_ci: the median of the numbers on standard input, with a 95 % bootstrap interval of the
@@ -135,12 +136,13 @@ for i in $(seq 0 $((rounds - 1))); do
         if [ $(((i / 4) % 2)) -eq 0 ]; then j=$(((i + k) % 4)); else j=$(((i + 3 - k) % 4)); fi
         order+=("${programs[$j]}")
     done
-    declare -A ms=() kib=()
+    declare -A ms=() kib=() anon=() file=()
     for p in "${order[@]}"; do
-        read -r ms["$p"] kib["$p"] < <(measure "$p")
+        read -r ms["$p"] kib["$p"] anon["$p"] file["$p"] < <(measure "$p")
     done
     echo "${ms[game]} ${ms[bare]} ${ms[text]} ${kib[game]} ${kib[bare]} ${kib[text]}" \
-        "${ms[floor]} ${kib[floor]}" >>"$work/rounds"
+        "${ms[floor]} ${kib[floor]} ${anon[game]} ${file[game]} ${anon[floor]} ${file[floor]}" \
+        >>"$work/rounds"
 done
 
 column_stats()
@@ -155,6 +157,10 @@ read -r bare_kib _ _ < <(column_stats 5)
 read -r text_kib _ _ < <(column_stats 6)
 read -r floor_ms _ _ < <(column_stats 7)
 read -r floor_kib _ _ < <(column_stats 8)
+read -r game_anon _ _ < <(column_stats 9)
+read -r game_file _ _ < <(column_stats 10)
+read -r floor_anon _ _ < <(column_stats 11)
+read -r floor_file _ _ < <(column_stats 12)
 read -r r_floor r_floor_lo r_floor_hi < <(awk '{ print $1 / $7 }' "$work/rounds" | median_ci)
 read -r r_fb r_fb_lo r_fb_hi < <(awk '{ print $7 / $2 }' "$work/rounds" | median_ci)
 read -r r_bare r_bare_lo r_bare_hi < <(awk '{ print $1 / $2 }' "$work/rounds" | median_ci)
@@ -184,6 +190,8 @@ printf '  mozaro/bare %.3f [%.3f, %.3f], mozaro/bare+text %.3f [%.3f, %.3f], bar
     echo "peak_kib_bare $bare_kib"
     echo "peak_kib_text $text_kib"
     echo "peak_kib_floor $floor_kib"
+    echo "resident_kib_game $game_anon $game_file"
+    echo "resident_kib_floor $floor_anon $floor_file"
     echo "rounds $rounds"
 } >>"$results"
 
@@ -226,14 +234,14 @@ if [ -r "$system_conf" ] && [ "$cold_rounds" -gt 0 ]; then
             private_conf "$cold"
             if [ $((i % 2)) -eq 0 ]; then
                 # shellcheck disable=SC2046
-                read -r c["$p"] _ < <(measure "$p" $(environment_of "$cold"))
+                read -r c["$p"] _ _ _ < <(measure "$p" $(environment_of "$cold"))
                 # shellcheck disable=SC2046
-                read -r w["$p"] _ < <(measure "$p" $(environment_of "$warm"))
+                read -r w["$p"] _ _ _ < <(measure "$p" $(environment_of "$warm"))
             else
                 # shellcheck disable=SC2046
-                read -r w["$p"] _ < <(measure "$p" $(environment_of "$warm"))
+                read -r w["$p"] _ _ _ < <(measure "$p" $(environment_of "$warm"))
                 # shellcheck disable=SC2046
-                read -r c["$p"] _ < <(measure "$p" $(environment_of "$cold"))
+                read -r c["$p"] _ _ _ < <(measure "$p" $(environment_of "$cold"))
             fi
             written=$((written + $(find "$cold/fc" -type f | wc -l)))
             rm -rf "$cold"
