@@ -25,10 +25,12 @@ namespace {
     {
         // Null once the widget is gone: a new widget made at the same address is then not the
         // one these facts are of.
-        QPointer<const QWidget> widget;
+        QPointer<QWidget> widget;
         std::optional<QString> namePattern;
         std::optional<QAccessible::Role> role;
         bool hidden = false;
+        // Whether its tooltip is followed (NameFollower).
+        bool followed = false;
         // The name and the description that screen readers were last told of, for a widget of
         // the runtime's own.
         QStringList told;
@@ -50,22 +52,31 @@ namespace {
         const Facts *find(const QWidget *widget) const
         {
             const auto found = m_facts.constFind(widget);
-            return found != m_facts.cend() && found->widget == widget ? &*found : nullptr;
+            return found != m_facts.cend() && found->widget.data() == widget ? &*found : nullptr;
         }
 
         // The facts of a widget, made empty when it has none.
-        Facts &of(const QWidget *widget)
+        Facts &of(QWidget *widget)
         {
             if (const auto found = m_facts.find(widget);
-                found != m_facts.end() && found->widget == widget)
+                found != m_facts.end() && found->widget.data() == widget)
                 return *found;
             if (m_facts.size() >= m_clearAt) {
                 m_facts.removeIf([](const auto &entry) { return !entry.value().widget; });
                 m_clearAt = std::max<qsizetype>(2 * m_facts.size(), 64);
             }
             Facts &facts = m_facts[widget];
-            facts = Facts { widget, {}, {}, false, {} };
+            facts = Facts { widget, {}, {}, false, false, {} };
             return facts;
+        }
+
+        // Calls f(widget, facts) for every widget that has facts.
+        template <typename F> void forEach(F f)
+        {
+            for (auto entry = m_facts.begin(); entry != m_facts.end(); ++entry) {
+                if (entry->widget)
+                    f(entry->widget.data(), *entry);
+            }
         }
 
     private:
@@ -180,11 +191,18 @@ namespace {
             widget->setAccessibleName(name);
     }
 
-    // Keeps the accessible names of the widgets it watches in step with their tooltips.
-    class NameFollower : public QObject
+    // Keeps the accessible names of the widgets it watches in step with their tooltips. It
+    // watches Qt's own widgets, which keep their names, from the moment they have a name pattern;
+    // the widgets that the runtime paints, whose names are made when asked for, only while a
+    // screen reader listens, since only one that listens hears of a change.
+    class NameFollower : public QObject, public QAccessible::ActivationObserver
     {
     public:
-        using QObject::QObject;
+        explicit NameFollower(QObject *parent) : QObject(parent)
+        {
+            QAccessible::installActivationObserver(this);
+        }
+        ~NameFollower() override { QAccessible::removeActivationObserver(this); }
 
         static NameFollower *instance()
         {
@@ -193,6 +211,22 @@ namespace {
             if (!follower)
                 follower = new NameFollower(QCoreApplication::instance());
             return follower;
+        }
+
+        // Watches the widget when it is to be watched and is not yet.
+        void follow(QWidget *widget, Facts &facts)
+        {
+            if (facts.followed || !facts.namePattern || (facts.role && !QAccessible::isActive()))
+                return;
+            widget->installEventFilter(this);
+            facts.followed = true;
+        }
+
+        void accessibilityActiveChanged(bool active) override
+        {
+            if (active)
+                FactTable::instance().forEach(
+                    [this](QWidget *widget, Facts &facts) { follow(widget, facts); });
         }
 
     protected:
@@ -404,9 +438,8 @@ ScreenReaderBatch::~ScreenReaderBatch()
 void setAccessibleNamePattern(QWidget *widget, const QString &pattern)
 {
     Facts &facts = FactTable::instance().of(widget);
-    if (!facts.namePattern)
-        widget->installEventFilter(NameFollower::instance());
     facts.namePattern = pattern;
+    NameFollower::instance()->follow(widget, facts);
     applyNamePattern(widget);
 }
 

@@ -195,6 +195,7 @@ private Q_SLOTS:
     void resetIsToldWithoutAFlood_data();
     void resetIsToldWithoutAFlood();
     void newWidgetAtAGoneWidgetsAddressHasNothingOfIt();
+    void screenReaderComingLaterHearsOfChanges();
 
 private:
     std::unique_ptr<TestForm> form;
@@ -829,6 +830,30 @@ void tst_Accessibility::newWidgetAtAGoneWidgetsAddressHasNothingOfIt()
     QCOMPARE(windowFace->role(), QAccessible::Window);
     QCOMPARE(windowFace->childCount(), 1);
     QCOMPARE(windowFace->child(0)->object(), reborn);
+}
+
+void tst_Accessibility::screenReaderComingLaterHearsOfChanges()
+{
+    // A screen reader that comes once the window is up hears of a change of the focused slot's
+    // name, as one there from the start does.
+    QPlatformAccessibility *platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    form.reset();
+    platform->setActive(false);
+    form = std::make_unique<TestForm>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    platform->setActive(true);
+    QVERIFY(QAccessible::isActive());
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    formrt::PictureBox &slot = form->Picture3(3);
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    name(slot);
+    seen.clear();
+    slot.SetToolTipText(QStringLiteral("31"));
+    QCOMPARE(name(slot), QStringLiteral("Парче 31"));
+    QVERIFY(sawEvent(QAccessible::NameChanged, slot.widget()));
 }
 
 QTEST_MAIN(tst_Accessibility)
