@@ -5,26 +5,89 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
-#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace formrt {
 
 namespace {
 
-    const char *const NamePatternProperty = "_formrt_accessibleNamePattern";
-    const char *const RoleProperty = "_formrt_accessibleRole";
-    const char *const HiddenProperty = "_formrt_hiddenFromScreenReaders";
-    // The name and the description that screen readers were last told of, for a widget of the
-    // runtime's own.
-    const char *const ToldProperty = "_formrt_told";
+    // What the runtime keeps of a widget for screen readers.
+    struct Facts
+    {
+        // Null once the widget is gone: a new widget made at the same address is then not the
+        // one these facts are of.
+        QPointer<QWidget> widget;
+        std::optional<QString> namePattern;
+        std::optional<QAccessible::Role> role;
+        bool hidden = false;
+        // Whether its tooltip is followed (NameFollower).
+        bool followed = false;
+        // The name and the description that screen readers were last told of, for a widget of
+        // the runtime's own.
+        QStringList told;
+    };
+
+    // The facts of the widgets, by address. The entries of widgets that are gone are dropped
+    // whenever the table has doubled since it was last cleared of them, so that the table
+    // grows with the widgets that live, at no cost to a widget's destruction.
+    class FactTable
+    {
+    public:
+        static FactTable &instance()
+        {
+            static FactTable table;
+            return table;
+        }
+
+        // The facts of a widget, or null when it has none.
+        const Facts *find(const QWidget *widget) const
+        {
+            const auto found = m_facts.constFind(widget);
+            return found != m_facts.cend() && found->widget.data() == widget ? &*found : nullptr;
+        }
+
+        // The facts of a widget, made empty when it has none.
+        Facts &of(QWidget *widget)
+        {
+            if (const auto found = m_facts.find(widget);
+                found != m_facts.end() && found->widget.data() == widget)
+                return *found;
+            if (m_facts.size() >= m_clearAt) {
+                m_facts.removeIf([](const auto &entry) { return !entry.value().widget; });
+                m_clearAt = std::max<qsizetype>(2 * m_facts.size(), 64);
+            }
+            Facts &facts = m_facts[widget];
+            facts = Facts { widget, {}, {}, false, false, {} };
+            return facts;
+        }
+
+        // Calls f(widget, facts) for every widget that has facts.
+        template <typename F> void forEach(F f)
+        {
+            for (auto entry = m_facts.begin(); entry != m_facts.end(); ++entry) {
+                if (entry->widget)
+                    f(entry->widget.data(), *entry);
+            }
+        }
+
+    private:
+        QHash<const QWidget *, Facts> m_facts;
+        qsizetype m_clearAt = 64;
+    };
+
+    const Facts *factsOf(const QWidget *widget)
+    {
+        return FactTable::instance().find(widget);
+    }
 
     // What gives the actions of the widgets in a window, kept as a child object of the window
     // so that it goes with it.
@@ -97,10 +160,10 @@ namespace {
     void tellNow(QWidget *widget, bool shown)
     {
         const QStringList now { nameFromPattern(widget), descriptionOf(widget) };
-        const QStringList told = widget->property(ToldProperty).toStringList();
-        if (now == told)
+        Facts &facts = FactTable::instance().of(widget);
+        if (now == facts.told)
             return;
-        widget->setProperty(ToldProperty, now);
+        const QStringList told = std::exchange(facts.told, now);
         if (shown || !widget->isVisible() || !widget->hasFocus())
             return;
         if (told.value(0) != now.at(0)) {
@@ -118,7 +181,8 @@ namespace {
     // listens; when one does, it hears of the change. Qt's own widgets keep the name.
     void applyNamePattern(QWidget *widget)
     {
-        if (widget->property(RoleProperty).isValid()) {
+        const Facts *facts = factsOf(widget);
+        if (facts && facts->role) {
             tellChanges(widget);
             return;
         }
@@ -127,11 +191,18 @@ namespace {
             widget->setAccessibleName(name);
     }
 
-    // Keeps the accessible names of the widgets it watches in step with their tooltips.
-    class NameFollower : public QObject
+    // Keeps the accessible names of the widgets it watches in step with their tooltips. It
+    // watches Qt's own widgets, which keep their names, from the moment they have a name pattern;
+    // the widgets that the runtime paints, whose names are made when asked for, only while a
+    // screen reader listens, since only one that listens hears of a change.
+    class NameFollower : public QObject, public QAccessible::ActivationObserver
     {
     public:
-        using QObject::QObject;
+        explicit NameFollower(QObject *parent) : QObject(parent)
+        {
+            QAccessible::installActivationObserver(this);
+        }
+        ~NameFollower() override { QAccessible::removeActivationObserver(this); }
 
         static NameFollower *instance()
         {
@@ -140,6 +211,22 @@ namespace {
             if (!follower)
                 follower = new NameFollower(QCoreApplication::instance());
             return follower;
+        }
+
+        // Watches the widget when it is to be watched and is not yet.
+        void follow(QWidget *widget, Facts &facts)
+        {
+            if (facts.followed || !facts.namePattern || (facts.role && !QAccessible::isActive()))
+                return;
+            widget->installEventFilter(this);
+            facts.followed = true;
+        }
+
+        void accessibilityActiveChanged(bool active) override
+        {
+            if (active)
+                FactTable::instance().forEach(
+                    [this](QWidget *widget, Facts &facts) { follow(widget, facts); });
         }
 
     protected:
@@ -170,7 +257,8 @@ namespace {
 
         QString text(QAccessible::Text t) const override
         {
-            if (widget()->property(NamePatternProperty).isValid()) {
+            const Facts *facts = factsOf(widget());
+            if (facts && facts->namePattern) {
                 if (t == QAccessible::Name)
                     return nameFromPattern(widget());
                 if (t == QAccessible::Description)
@@ -234,8 +322,9 @@ namespace {
                 if (!object->isWidgetType())
                     continue;
                 auto *child = static_cast<QWidget *>(object);
-                if (!child->isWindow() && !child->isHidden()
-                    && !child->property(HiddenProperty).toBool())
+                if (child->isWindow() || child->isHidden())
+                    continue;
+                if (const Facts *facts = factsOf(child); !facts || !facts->hidden)
                     children << child;
             }
             return children;
@@ -247,11 +336,9 @@ namespace {
         // Widgets painted by the runtime have no meta-object of their own.
         if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
             return nullptr;
-        const QVariant role = object->property(RoleProperty);
-        if (!role.isValid())
-            return nullptr;
-        return new PaintedWidgetAccessible(
-            static_cast<QWidget *>(object), static_cast<QAccessible::Role>(role.toInt()));
+        auto *widget = static_cast<QWidget *>(object);
+        const Facts *facts = factsOf(widget);
+        return facts && facts->role ? new PaintedWidgetAccessible(widget, *facts->role) : nullptr;
     }
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
@@ -350,15 +437,16 @@ ScreenReaderBatch::~ScreenReaderBatch()
 
 void setAccessibleNamePattern(QWidget *widget, const QString &pattern)
 {
-    if (!widget->property(NamePatternProperty).isValid())
-        widget->installEventFilter(NameFollower::instance());
-    widget->setProperty(NamePatternProperty, pattern);
+    Facts &facts = FactTable::instance().of(widget);
+    facts.namePattern = pattern;
+    NameFollower::instance()->follow(widget, facts);
     applyNamePattern(widget);
 }
 
 QString accessibleNamePattern(const QWidget *widget)
 {
-    return widget->property(NamePatternProperty).toString();
+    const Facts *facts = factsOf(widget);
+    return facts && facts->namePattern ? *facts->namePattern : QString();
 }
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
@@ -368,7 +456,7 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role)
         return true;
     }();
     Q_UNUSED(installed);
-    widget->setProperty(RoleProperty, static_cast<int>(role));
+    FactTable::instance().of(widget).role = role;
 }
 
 void setAccessibleActions(
@@ -382,7 +470,7 @@ void setAccessibleActions(
 
 void hideFromScreenReaders(QWidget *widget)
 {
-    widget->setProperty(HiddenProperty, true);
+    FactTable::instance().of(widget).hidden = true;
 }
 
 namespace {

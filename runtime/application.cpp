@@ -11,12 +11,15 @@
 #include <QByteArray>
 #include <QLibraryInfo>
 #include <QList>
+#include <QLocale>
+#include <QMutex>
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -194,8 +197,51 @@ namespace {
             || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     }
 
-    // Qt's catalogue of its own texts in the program's language, from where Qt keeps its
-    // translations. English needs none; a missing catalogue leaves Qt's texts in English.
+    // Qt's catalogue of its own texts in a language, from where Qt keeps its translations, read
+    // when Qt first asks for one of its texts: a context menu, a message box, the name of an
+    // action that a screen reader reads. The window's first frame shows none. A missing
+    // catalogue leaves Qt's texts in English.
+    //
+    // Until it is read it says that it is empty, so that installing it tells the application of
+    // no change of language; Qt installs an empty catalogue all the same, and asks it for its
+    // texts like any other.
+    class QtTexts : public QTranslator
+    {
+    public:
+        QtTexts(QLocale::Language language, QObject *parent)
+            : QTranslator(parent), m_language(language)
+        {
+        }
+
+        QString translate(const char *context, const char *sourceText,
+            const char *disambiguation = nullptr, int n = -1) const override
+        {
+            if (!m_read.load(std::memory_order_acquire)) {
+                const QMutexLocker locker(&m_reading);
+                if (!m_read.load(std::memory_order_relaxed)) {
+                    const bool found = m_catalogue.load(QLocale(m_language),
+                        QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+                    Q_UNUSED(found);
+                    m_read.store(true, std::memory_order_release);
+                }
+            }
+            return m_catalogue.translate(context, sourceText, disambiguation, n);
+        }
+
+        bool isEmpty() const override
+        {
+            return !m_read.load(std::memory_order_acquire) || m_catalogue.isEmpty();
+        }
+
+    private:
+        const QLocale::Language m_language;
+        mutable QMutex m_reading;
+        mutable std::atomic<bool> m_read = false;
+        mutable QTranslator m_catalogue;
+    };
+
+    // Qt's texts in the program's language. English needs no catalogue.
     void translateQtTexts(QLocale::Language language)
     {
         // The application owns the catalogue and deletes it when it ends.
@@ -203,14 +249,8 @@ namespace {
         delete installed;
         if (language == QLocale::English)
             return;
-        auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
-                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QCoreApplication::installTranslator(translator);
-            installed = translator;
-        } else {
-            delete translator;
-        }
+        installed = new QtTexts(language, QCoreApplication::instance());
+        QCoreApplication::installTranslator(installed);
     }
 
     void useClassicStyle()

@@ -8,6 +8,7 @@
 
 #include "tests/form_fixture.h"
 
+#include "runtime/accessibility.h"
 #include "runtime/command_button.h"
 #include "runtime/label.h"
 #include "runtime/list_box.h"
@@ -193,6 +194,8 @@ private Q_SLOTS:
     void bridgeLinesAreHeldBack();
     void resetIsToldWithoutAFlood_data();
     void resetIsToldWithoutAFlood();
+    void newWidgetAtAGoneWidgetsAddressHasNothingOfIt();
+    void screenReaderComingLaterHearsOfChanges();
 
 private:
     std::unique_ptr<TestForm> form;
@@ -795,6 +798,62 @@ void tst_Accessibility::resetIsToldWithoutAFlood()
     QTest::mouseClick(form->Command1(0).widget(), Qt::LeftButton);
     QTRY_COMPARE(told(), heard);
     QVERIFY2(seen.size() < 50, qPrintable(QString::number(seen.size())));
+}
+
+void tst_Accessibility::newWidgetAtAGoneWidgetsAddressHasNothingOfIt()
+{
+    // A widget given a name pattern, a role of the runtime's, and kept from screen readers' sight
+    // goes; a widget made after it at the same address is a plain widget, seen by screen readers
+    // among its window's objects.
+    QWidget window;
+    formrt::setAccessibleRole(&window, QAccessible::Window);
+    auto *gone = new QWidget(&window);
+    formrt::setAccessibleNamePattern(gone, QStringLiteral("Парче %1"));
+    formrt::setAccessibleRole(gone, QAccessible::Graphic);
+    formrt::hideFromScreenReaders(gone);
+    const void *address = gone;
+    delete gone;
+    QWidget *reborn = nullptr;
+    for (int k = 0; k < 100 && !reborn; ++k) {
+        auto *made = new QWidget(&window);
+        if (made == address)
+            reborn = made;
+    }
+    if (!reborn)
+        QSKIP("no new widget was made at the address of the one that went");
+    reborn->show();
+    QCOMPARE(formrt::accessibleNamePattern(reborn), QString());
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(reborn);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Client);
+    QAccessibleInterface *windowFace = QAccessible::queryAccessibleInterface(&window);
+    QCOMPARE(windowFace->role(), QAccessible::Window);
+    QCOMPARE(windowFace->childCount(), 1);
+    QCOMPARE(windowFace->child(0)->object(), reborn);
+}
+
+void tst_Accessibility::screenReaderComingLaterHearsOfChanges()
+{
+    // A screen reader that comes once the window is up hears of a change of the focused slot's
+    // name, as one there from the start does.
+    QPlatformAccessibility *platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    form.reset();
+    platform->setActive(false);
+    form = std::make_unique<TestForm>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    platform->setActive(true);
+    QVERIFY(QAccessible::isActive());
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    formrt::PictureBox &slot = form->Picture3(3);
+    slot.widget()->setFocus(Qt::TabFocusReason);
+    name(slot);
+    seen.clear();
+    slot.SetToolTipText(QStringLiteral("31"));
+    QCOMPARE(name(slot), QStringLiteral("Парче 31"));
+    QVERIFY(sawEvent(QAccessible::NameChanged, slot.widget()));
 }
 
 QTEST_MAIN(tst_Accessibility)

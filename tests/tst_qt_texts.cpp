@@ -3,12 +3,14 @@
 #include "tests/form_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -28,6 +30,13 @@ bool isBulgarian(const QString &text)
     return cyrillic;
 }
 
+// Qt's catalogue of its texts that the application set-up installs.
+const QTranslator *qtCatalogue()
+{
+    return QCoreApplication::instance()->findChild<QTranslator *>(
+        QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 // The texts that Qt draws for the program, in the program's language whatever the locale.
@@ -43,12 +52,23 @@ private Q_SLOTS:
     }
     void cleanup() { form.reset(); }
 
+    void plainStartReadsNoCatalogue();
     void textPanelContextMenu();
     void errorReportButton();
+    void actionNamesForScreenReaders();
 
 private:
     std::unique_ptr<TestForm> form;
 };
+
+void tst_QtTexts::plainStartReadsNoCatalogue()
+{
+    // The window's first frame shows none of Qt's texts, so Qt's catalogue waits for one.
+    QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+    QCoreApplication::processEvents();
+    QVERIFY(qtCatalogue());
+    QVERIFY(qtCatalogue()->isEmpty());
+}
 
 void tst_QtTexts::textPanelContextMenu()
 {
@@ -78,6 +98,22 @@ void tst_QtTexts::errorReportButton()
     form->dispatch(QStringLiteral("Picture2_DragDrop"), [this] { form->Picture2(30).Cls(); });
     QCOMPARE(buttons.size(), 1);
     QVERIFY2(isBulgarian(buttons.first()), qPrintable(buttons.first()));
+}
+
+void tst_QtTexts::actionNamesForScreenReaders()
+{
+    // What a screen reader reads of the clear button's actions: their names and descriptions in
+    // Qt's words.
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(form->Command1(0).widget());
+    QVERIFY(button && button->actionInterface());
+    const QStringList actions = button->actionInterface()->actionNames();
+    QVERIFY(!actions.isEmpty());
+    for (const QString &action : actions) {
+        for (const QString &text : { button->actionInterface()->localizedActionName(action),
+                 button->actionInterface()->localizedActionDescription(action) })
+            QVERIFY2(isBulgarian(text), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(tst_QtTexts)
