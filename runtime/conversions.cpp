@@ -4,6 +4,7 @@
 
 #include "runtime/runtime_error.h"
 
+#include <array>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -104,6 +105,14 @@ double Val(const QString &text)
             end = i;
         }
     }
+    // A whole number of up to 15 digits, as the form's tags are, is exact as it is read.
+    const qsizetype wholeDigits = end - digitsStart;
+    if (digits == wholeDigits && digits <= 15) {
+        double whole = 0.0;
+        for (qsizetype d = digitsStart; d < end; ++d)
+            whole = whole * 10.0 + (text[d].unicode() - u'0');
+        return text[start] == u'-' ? -whole : whole;
+    }
     // from_chars reads the C locale's notation whatever locale the program runs in.
     QByteArray number = text.mid(start, end - start).toLatin1();
     if (number.startsWith('+'))
@@ -122,7 +131,16 @@ double Val(const QString &text)
 
 QString ToText(qint32 value)
 {
-    return QString::number(value);
+    // The form's code numbers its cells and pieces with small numbers at every deal: their texts
+    // are made once and shared. The runtime runs on the GUI thread alone.
+    constexpr qint32 Kept = 100;
+    if (value < 0 || value >= Kept)
+        return QString::number(value);
+    static std::array<QString, Kept> texts;
+    QString &text = texts[static_cast<std::size_t>(value)];
+    if (text.isNull())
+        text = QString::number(value);
+    return text;
 }
 
 float CheckedProduct(float a, float b)

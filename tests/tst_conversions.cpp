@@ -94,6 +94,11 @@ void tst_Conversions::val_data()
     QTest::newRow("a piece text") << QStringLiteral("17") << 17.0;
     QTest::newRow("zero") << QStringLiteral("0") << 0.0;
     QTest::newRow("the last piece") << QStringLiteral("29") << 29.0;
+    QTest::newRow("a negative whole number") << QStringLiteral("-12") << -12.0;
+    QTest::newRow("15 digits") << QStringLiteral("123456789012345") << 123456789012345.0;
+    QTest::newRow("16 digits") << QStringLiteral("1234567890123456") << 1234567890123456.0;
+    QTest::newRow("20 digits, rounded")
+        << QStringLiteral("12345678901234567891") << 12345678901234567891.0;
     QTest::newRow("leading blanks are skipped") << QStringLiteral("  \t5") << 5.0;
     QTest::newRow("a leading plus is skipped") << QStringLiteral("+5") << 5.0;
     QTest::newRow("a plus after blanks, with a fraction") << QStringLiteral(" +2.5") << 2.5;
@@ -122,6 +127,9 @@ void tst_Conversions::toText()
     QCOMPARE(formrt::ToText(29), QStringLiteral("29"));
     QCOMPARE(formrt::ToText(-7), QStringLiteral("-7"));
     QCOMPARE(formrt::ToText(32767), QStringLiteral("32767"));
+    // Asked again, a number gives the same text.
+    for (const qint32 n : { 0, 29, 99, 100 })
+        QCOMPARE(formrt::ToText(n), QString::number(n));
     QVERIFY_THROWS_EXCEPTION(RuntimeError, formrt::Val(QStringLiteral("1e999")));
 }
 
