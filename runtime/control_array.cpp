@@ -24,20 +24,9 @@ ControlArrayBase::ControlArrayBase(Form &form, const QString &name) : m_form(for
 
 ControlArrayBase::~ControlArrayBase() = default;
 
-const ControlArrayBase::Element *ControlArrayBase::slotOf(qint16 index) const
+void ControlArrayBase::throwNoSuchElement(qint16 index) const
 {
-    const auto place = static_cast<std::size_t>(index - m_first);
-    if (index < m_first || place >= m_elements.size() || !m_elements[place].control)
-        return nullptr;
-    return &m_elements[place];
-}
-
-Control &ControlArrayBase::element(qint16 index) const
-{
-    const Element *found = slotOf(index);
-    if (!found)
-        throw noSuchElement(m_name, index);
-    return *found->control;
+    throw noSuchElement(m_name, index);
 }
 
 void ControlArrayBase::requireFree(qint16 index) const
@@ -48,7 +37,7 @@ void ControlArrayBase::requireFree(qint16 index) const
     }
 }
 
-void ControlArrayBase::insert(qint16 index, std::unique_ptr<Control> control, bool designed)
+ControlArrayBase::Element &ControlArrayBase::placeOf(qint16 index)
 {
     if (m_elements.empty()) {
         m_first = index;
@@ -61,7 +50,14 @@ void ControlArrayBase::insert(qint16 index, std::unique_ptr<Control> control, bo
     const auto place = static_cast<std::size_t>(index - m_first);
     if (place >= m_elements.size())
         m_elements.resize(place + 1);
-    m_elements[place] = Element { std::move(control), designed };
+    return m_elements[place];
+}
+
+void ControlArrayBase::insert(qint16 index, std::unique_ptr<Control> control, bool designed)
+{
+    Element &place = placeOf(index);
+    place.control = std::move(control);
+    place.designed = designed;
     ++m_count;
 }
 
@@ -80,33 +76,29 @@ void ControlArrayBase::Unload(qint16 index)
     // Take the element out of the array before destroying it, so that nothing can reach it
     // half-destroyed. One that can be set aside is kept for the next Load at its index.
     std::unique_ptr<Control> control = std::move(found.control);
-    found.designed = false;
     --m_count;
-    // No empty places are kept at the ends.
-    while (!m_elements.empty() && !m_elements.back().control)
-        m_elements.pop_back();
-    std::size_t leading = 0;
-    while (leading < m_elements.size() && !m_elements[leading].control)
-        ++leading;
-    if (leading > 0) {
-        m_elements.erase(
-            m_elements.begin(), m_elements.begin() + static_cast<std::ptrdiff_t>(leading));
-        m_first += static_cast<int>(leading);
-    }
     if (control->canBeSetAside()) {
         control->setAside();
-        m_setAside[index] = std::move(control);
+        found.setAside = std::move(control);
+        return;
     }
+    // No empty places are kept at the ends.
+    const auto empty = [](const Element &place) { return !place.control && !place.setAside; };
+    while (!m_elements.empty() && empty(m_elements.back()))
+        m_elements.pop_back();
+    std::size_t leading = 0;
+    while (leading < m_elements.size() && empty(m_elements[leading]))
+        ++leading;
+    m_elements.erase(m_elements.begin(), m_elements.begin() + static_cast<std::ptrdiff_t>(leading));
+    m_first += static_cast<int>(leading);
 }
 
 std::unique_ptr<Control> ControlArrayBase::takeSetAside(qint16 index)
 {
-    const auto found = m_setAside.find(index);
-    if (found == m_setAside.end())
+    const auto place = static_cast<std::size_t>(index - m_first);
+    if (index < m_first || place >= m_elements.size())
         return nullptr;
-    std::unique_ptr<Control> control = std::move(found->second);
-    m_setAside.erase(found);
-    return control;
+    return std::move(m_elements[place].setAside);
 }
 
 void ControlArrayBase::raiseClick(qint16 index)

@@ -10,7 +10,6 @@
 #include <QtGlobal>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -56,7 +55,12 @@ public:
     void raiseDragDrop(qint16 index, Control &source, Twips x, Twips y);
 
 protected:
-    Control &element(qint16 index) const;
+    Control &element(qint16 index) const
+    {
+        if (const Element *found = slotOf(index))
+            return *found->control;
+        throwNoSuchElement(index);
+    }
     void requireFree(qint16 index) const;
     void insert(qint16 index, std::unique_ptr<Control> control, bool designed);
     // The element last unloaded at an index, set aside to be loaded there again, or null.
@@ -66,23 +70,34 @@ protected:
     Form &m_form;
 
 private:
+    // The place of an index: the element loaded there, and the one last unloaded there and set
+    // aside for the next Load.
     struct Element
     {
         std::unique_ptr<Control> control;
         bool designed = false;
+        std::unique_ptr<Control> setAside;
     };
 
     // The element's place at an index, or null where none is loaded.
-    const Element *slotOf(qint16 index) const;
+    const Element *slotOf(qint16 index) const
+    {
+        const auto place = static_cast<std::size_t>(index - m_first);
+        if (index < m_first || place >= m_elements.size() || !m_elements[place].control)
+            return nullptr;
+        return &m_elements[place];
+    }
+    [[noreturn]] void throwNoSuchElement(qint16 index) const;
+    // The place of an index, made with the places between it and the others.
+    Element &placeOf(qint16 index);
 
     QString m_name;
-    // The elements by index from m_first on, with an empty place for each index between them
-    // that is not loaded: arrays are numbered from 0 up, mostly without gaps, and the form's
-    // code names an element at every step.
+    // The places by index from m_first on, an empty one for each index between them that holds
+    // nothing: arrays are numbered from 0 up, mostly without gaps, and the form's code names an
+    // element at every step.
     std::vector<Element> m_elements;
     int m_first = 0;
     int m_count = 0;
-    std::map<qint16, std::unique_ptr<Control>> m_setAside;
     ClickHandler m_click;
     DragDropHandler m_dragDrop;
 };
