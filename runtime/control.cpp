@@ -81,7 +81,7 @@ void Control::settle()
 
 void Control::rejoin()
 {
-    m_form.registerControl(this);
+    m_form.registerControl(this, Form::Watched::Already);
     m_registered = true;
 }
 

@@ -231,11 +231,12 @@ std::vector<Control *> Form::tabOrder() const
     return controls;
 }
 
-void Form::registerControl(Control *control)
+void Form::registerControl(Control *control, Watched watched)
 {
     m_controls.insert(control->widget(), control);
     m_registered.push_back(control);
-    m_drag->watch(*control);
+    if (watched == Watched::No)
+        m_drag->watch(*control);
     m_tabOrderDirty = true;
 }
 

@@ -75,7 +75,10 @@ private:
     // a handler, once the event is over, since the handler may run inside an event of that very
     // widget.
     friend class Control;
-    void registerControl(Control *control);
+    // A control coming back from being set aside keeps its widget, which the drag watches
+    // already.
+    enum class Watched { No, Already };
+    void registerControl(Control *control, Watched watched = Watched::No);
     void unregisterControl(Control *control);
     void disposeWidget(QWidget *widget);
     // The control has put its own widget in the place of its stand-in, which goes.
