@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace formrt {
 
@@ -268,7 +269,7 @@ private:
 // What stands in for a text box's view until the box is first shown. Qt's accessibility finds
 // the hidden box there as in its view: its role, name and states, and its text; being hidden,
 // it is no object of the window's that a screen reader reaches.
-class TextBoxStandIn : public QWidget
+class TextBoxStandIn final : public QWidget
 {
 public:
     TextBoxStandIn(QWidget *window, const TextBox *box) : QWidget(window), m_box(box)
@@ -339,11 +340,11 @@ private:
 
 QAccessibleInterface *TextBoxStandIn::accessibleOf(const QString &className, QObject *object)
 {
-    // The stand-in has no meta-object of its own.
-    if (className != QLatin1String("QWidget"))
+    // The stand-in has no meta-object of its own, and no kind derives from it: its exact type
+    // tells it from every other plain widget at once, where a cast would search the hierarchy.
+    if (className != QLatin1String("QWidget") || typeid(*object) != typeid(TextBoxStandIn))
         return nullptr;
-    auto *standIn = dynamic_cast<TextBoxStandIn *>(object);
-    return standIn ? new Accessible(standIn) : nullptr;
+    return new Accessible(static_cast<TextBoxStandIn *>(object));
 }
 
 TextBox::TextBox(Form &form, const ControlName &name)
