@@ -162,15 +162,25 @@ void Control::SetAccessibleName(const QString &name)
     setAccessibleNamePattern(m_widget, name);
 }
 
+QRect Control::contentsArea() const
+{
+    return m_widget->contentsRect();
+}
+
+QPalette::ColorRole Control::backColorRole() const
+{
+    return m_widget->backgroundRole();
+}
+
 QColor Control::BackColor() const
 {
-    return m_widget->palette().color(m_widget->backgroundRole());
+    return m_widget->palette().color(backColorRole());
 }
 
 void Control::SetBackColor(const QColor &color)
 {
     QPalette palette = m_widget->palette();
-    palette.setColor(m_widget->backgroundRole(), color);
+    palette.setColor(backColorRole(), color);
     m_widget->setPalette(palette);
     m_widget->setAutoFillBackground(true);
 }

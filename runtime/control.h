@@ -6,6 +6,8 @@
 #include "runtime/twips.h"
 
 #include <QColor>
+#include <QPalette>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -66,6 +68,8 @@ public:
     QString AccessibleName() const { return m_accessibleName; }
     void SetAccessibleName(const QString &name);
 
+    // The colour of the control's background: its widget's palette colour of the role that the
+    // kind paints its background with.
     QColor BackColor() const;
     void SetBackColor(const QColor &color);
 
@@ -96,6 +100,10 @@ public:
     // painted in a picture box; a drop on the control is told apart by it as one that changed
     // something or nothing. Controls that show nothing of their own give 0.
     virtual qint64 contentsKey() const { return 0; }
+
+    // Where the widget shows the control's contents, in its own coordinates, inside whatever
+    // frame it draws: what a drag carries of it.
+    virtual QRect contentsArea() const;
 
     // An array may keep an unloaded element to load it again later, rather than destroying its
     // widget and making a new one. Such a control can be set aside: hidden, out of the window's
@@ -138,6 +146,9 @@ protected:
 
     // Called after the size in twips has changed and the widget has been resized.
     virtual void sizeChanged() { }
+
+    // The palette role of the background: by default the widget's own background role.
+    virtual QPalette::ColorRole backColorRole() const;
 
 private:
     friend class Form;

@@ -302,7 +302,7 @@ void Drag::carry(Control &source, Control &target)
     showOutline(QRect(outlineOver(target, widget->size()), widget->size()));
     cover(target);
     // The picture as the control shows it, without the focus mark, which went to the target.
-    static_cast<Outline *>(m_outline.data())->setCarried(widget->grab(widget->contentsRect()));
+    static_cast<Outline *>(m_outline.data())->setCarried(widget->grab(source.contentsArea()));
     QCoreApplication::instance()->installEventFilter(m_tracker.get());
 }
 

@@ -112,9 +112,6 @@ class PictureBoxWidget : public DescribedWidget
 public:
     explicit PictureBoxWidget(QWidget *parent) : DescribedWidget(parent)
     {
-        // The drawing area lies inside the two-pixel panel.
-        setContentsMargins(PanelWidth, PanelWidth, PanelWidth, PanelWidth);
-        setBackgroundRole(QPalette::Button);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleRole(this, QAccessible::Graphic);
     }
@@ -132,7 +129,7 @@ protected:
     {
         QPainter painter(this);
         if (!size().isEmpty())
-            painter.drawImage(0, 0, emptyBox(size(), palette(), backgroundRole()));
+            painter.drawImage(0, 0, emptyBox(size(), palette(), m_box->backColorRole()));
         // The canvas has the drawing area's size; the Picture may be larger and is cut off.
         const QRect area = rect().adjusted(PanelWidth, PanelWidth, -PanelWidth, -PanelWidth);
         if (!m_box->Picture().isNull()) {
@@ -312,6 +309,11 @@ QImage PictureBox::canvas() const
     if (!m_canvas.isNull())
         return m_canvas;
     return emptyCanvas(canvasSize().width(), canvasSize().height());
+}
+
+QRect PictureBox::contentsArea() const
+{
+    return widget()->rect().adjusted(PanelWidth, PanelWidth, -PanelWidth, -PanelWidth);
 }
 
 QSize PictureBox::canvasSize() const

@@ -55,10 +55,14 @@ public:
 
     void copySettingsFrom(const Control &model) override;
     qint64 contentsKey() const override { return m_canvas.cacheKey(); }
+    // The drawing area, inside the panel.
+    QRect contentsArea() const override;
     bool canBeSetAside() const override { return true; }
 
 protected:
     void sizeChanged() override;
+    // The classic box is in the button colour.
+    QPalette::ColorRole backColorRole() const override { return QPalette::Button; }
     void discardContents() override;
 
 private:

@@ -139,7 +139,7 @@ DropRecorder::DropRecorder(formrt::ControlArrayBase &array)
 QImage renderedDrawingArea(const formrt::PictureBox &box)
 {
     QWidget *widget = box.widget();
-    const QPixmap shot = widget->grab(widget->contentsRect());
+    const QPixmap shot = widget->grab(box.contentsArea());
     return shot.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
