@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QImage>
 
+#include <string>
+
 namespace Ui {
 
 namespace {
@@ -137,11 +139,19 @@ namespace {
         control.SetTabIndex(arrangement.tabIndex);
     }
 
+    // A text of the design as it stands in the program, without a copy: the texts live as long as
+    // the program.
+    QString designText(const char16_t *text)
+    {
+        return QString::fromRawData(reinterpret_cast<const QChar *>(text),
+            static_cast<qsizetype>(std::char_traits<char16_t>::length(text)));
+    }
+
     void designTextBox(formrt::TextBox &box, const Arrangement &arrangement, const char16_t *text)
     {
         arrange(box, arrangement);
         box.SetLocked(true);
-        box.SetText(QString::fromUtf16(text));
+        box.SetText(designText(text));
     }
 
 } // namespace
@@ -163,40 +173,40 @@ formrt::ApplicationSettings Mozaro::applicationSettings()
     return { QString::fromLatin1(ProgramName), QString::fromLatin1(DisplayName),
         QString::fromLatin1(DesktopFileName), QString::fromLatin1(Version), QLocale::Bulgarian,
         windowFont(), { QString::fromLatin1(FontResource) },
-        QString::fromUtf16(Usage).arg(QString::fromLatin1(ProgramName)) };
+        designText(Usage).arg(QString::fromLatin1(ProgramName)) };
 }
 
 void Mozaro::setupUi(formrt::Form &form)
 {
-    form.SetCaption(QString::fromUtf16(Caption));
+    form.SetCaption(designText(Caption));
     form.SetClientSize(ClientWidth, ClientHeight);
     form.SetBackColor(formrt::ColorValue(FormBackColor));
     form.SetFont(windowFont());
     form.SetIcon(formrt::loadIcon(QString::fromLatin1(IconResource)));
-    form.SetDragTexts({ QString::fromUtf16(PickUpAction), QString::fromUtf16(DropAction),
-        QString::fromUtf16(PickedUp), QString::fromUtf16(PutBack), QString::fromUtf16(Accepted),
-        QString::fromUtf16(Refused) });
+    form.SetDragTexts({ designText(PickUpAction), designText(DropAction),
+        designText(PickedUp), designText(PutBack), designText(Accepted),
+        designText(Refused) });
 
     arrange(Picture1, SourcePicture);
     Picture1.SetPicture(formrt::Picture(formrt::decodeJpeg(QString::fromLatin1(PictureResource))));
-    Picture1.SetAccessibleName(QString::fromUtf16(PictureName));
+    Picture1.SetAccessibleName(designText(PictureName));
 
     formrt::Label &title = Label1.design(0);
     arrange(title, TitleStrip);
-    title.SetCaption(QString::fromUtf16(TitleCaption));
+    title.SetCaption(designText(TitleCaption));
     title.SetAlignment(formrt::Label::Alignment::Center);
     title.SetBackColor(formrt::ColorValue(TitleBackColor));
 
     formrt::CommandButton &clear = Command1.design(0);
     arrange(clear, ClearButton);
-    clear.SetCaption(QString::fromUtf16(ClearCaption));
+    clear.SetCaption(designText(ClearCaption));
     clear.SetBackColor(formrt::ColorValue(ClearBackColor));
-    clear.SetClickedText(QString::fromUtf16(NewDeal));
+    clear.SetClickedText(designText(NewDeal));
 
     formrt::PictureBox &cell = Picture2.design(0);
     arrange(cell, BoardCell0);
-    cell.SetAccessibleName(QString::fromUtf16(CellName));
-    cell.SetAccessibleDescription(QString::fromUtf16(EmptyCell), QString::fromUtf16(FilledCell));
+    cell.SetAccessibleName(designText(CellName));
+    cell.SetAccessibleDescription(designText(EmptyCell), designText(FilledCell));
 
     for (qint16 i = 0; i < TraySlots; ++i) {
         formrt::PictureBox &slot = Picture3.design(i);
@@ -204,17 +214,17 @@ void Mozaro::setupUi(formrt::Form &form)
             { TrayColumnLeft[i / 5], TrayRowTop[i % 5], TraySlotSize, TraySlotSize, true,
                 static_cast<qint16>(FirstTraySlotTabIndex + i) });
         slot.SetDragAutomatic(true);
-        slot.SetAccessibleName(QString::fromUtf16(PieceName));
+        slot.SetAccessibleName(designText(PieceName));
     }
 
     designTextBox(Text1.design(0), TextPanel, Description);
-    Text1(0).SetAccessibleName(QString::fromUtf16(TextPanelName));
+    Text1(0).SetAccessibleName(designText(TextPanelName));
     designTextBox(Text1.design(1), HiddenText, HiddenNote);
-    Text1(1).SetAccessibleName(QString::fromUtf16(HiddenTextName));
+    Text1(1).SetAccessibleName(designText(HiddenTextName));
 
     for (qint16 i = 0; i < 3; ++i) {
         arrange(List2.design(i), WorkLists[i]);
-        List2(i).SetAccessibleName(QString::fromUtf16(WorkListName) + QString::number(i));
+        List2(i).SetAccessibleName(designText(WorkListName) + QString::number(i));
     }
 }
 
