@@ -86,6 +86,12 @@ CommandLine::CommandLine(int argc, char *argv[])
 {
     // A program may be started with no arguments at all, not even its name.
     const QByteArray programName = argc > 0 ? QByteArray(argv[0]) : QByteArray();
+    m_qtArguments.push_back(programName);
+    // Started plainly, as from its menu entry, there is nothing to read.
+    if (argc <= 1) {
+        passOnQtArguments();
+        return;
+    }
     QStringList arguments { QString::fromLocal8Bit(programName) };
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -124,7 +130,6 @@ CommandLine::CommandLine(int argc, char *argv[])
     // Every argument is now one of Qt's options or the value after one; the bytes pass on as
     // they came. A value may not be empty: "--platform=" names no platform, as "--platform"
     // alone does not.
-    m_qtArguments.push_back(programName);
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--")
@@ -150,6 +155,11 @@ CommandLine::CommandLine(int argc, char *argv[])
         m_request = Request::Version;
     m_choosesPlatform = parser.isSet(QStringLiteral("platform"));
     m_choosesDisplay = parser.isSet(QStringLiteral("display"));
+    passOnQtArguments();
+}
+
+void CommandLine::passOnQtArguments()
+{
     for (QByteArray &argument : m_qtArguments)
         m_qtArgv.push_back(argument.data());
     m_qtArgv.push_back(nullptr);

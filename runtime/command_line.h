@@ -46,6 +46,9 @@ public:
     char **qtArgv() { return m_qtArgv.data(); }
 
 private:
+    // The arguments for Qt, in the form that QApplication takes them.
+    void passOnQtArguments();
+
     Request m_request = Request::Run;
     QString m_error;
     bool m_choosesPlatform = false;
