@@ -146,9 +146,10 @@ fmt()
 {
     awk -v f="$1" -v v="$2" 'BEGIN { printf f, v }'
 }
+# ratio A B [DIGITS]: A / B, with two decimals unless told (the verdicts judge four).
 ratio()
 {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+    awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN { printf "%.*f", d, a / b }'
 }
 millions()
 {
@@ -212,9 +213,9 @@ if [ -n "$(value instructions_game)" ]; then
     ib=$(value instructions_bare)
     it=$(value instructions_text)
     ii=$(value instructions_game_idle)
-    v=$(verdict "$(ratio "$ig" "$if_")" 1.10 1.12)
+    v=$(verdict "$(ratio "$ig" "$if_" 4)" 1.10 1.12)
     row "start-up: instructions to first frame" "$(millions "$ig")" "floor $(millions "$if_")" \
-        "$(ratio "$ig" "$if_")" "<= 1.10" "$v"
+        "$(ratio "$ig" "$if_" 3)" "<= 1.10" "$v"
     in_the_way "$v" "the controls made ($(group_value Ui::Mozaro::setupUi 1) M in setupUi, of which\
  the picture $(group_value formrt::decodeJpeg 1) M), shown ($(group_value formrt::Form::Show 1) M)\
  and loaded ($(group_value Mozaro::BuildBoard 1) M in Form_Load); beyond the floor's, in Qt Core\
@@ -259,9 +260,9 @@ fi
 if [ -n "$have_callgrind" ]; then
     cr=$(value count_reset)
     cf=$(value count_floor-reset)
-    v=$(verdict "$(ratio "$cr" "$cf")" 1.3 1.6)
+    v=$(verdict "$(ratio "$cr" "$cf" 4)" 1.3 1.6)
     row "reset with repaint: instructions" "$(millions "$cr")" "$(millions "$cf")" \
-        "$(ratio "$cr" "$cf")" "<= 1.3" "$v"
+        "$(ratio "$cr" "$cf" 3)" "<= 1.3" "$v"
     reset_group()
     {
         awk -v t="$1" -v c="$2" 'index($0, t) { print $(NF - 2 + c); exit }' "$work/reset_groups"
