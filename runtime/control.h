@@ -101,6 +101,13 @@ public:
     // something or nothing. Controls that show nothing of their own give 0.
     virtual qint64 contentsKey() const { return 0; }
 
+    // The form's hints were shown or hidden (Form::setHintsShown).
+    virtual void hintsChanged() { }
+
+    // Whether keys typed into the control are its own, as a text box's are: the window's key
+    // actions leave them alone.
+    virtual bool takesTyping() const { return false; }
+
     // Where the widget shows the control's contents, in its own coordinates, inside whatever
     // frame it draws: what a drag carries of it.
     virtual QRect contentsArea() const;

@@ -9,6 +9,7 @@
 #include "runtime/keyboard_navigation.h"
 #include "runtime/twips.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -199,8 +200,11 @@ bool Drag::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         // Keys come here after the application's filters, a screen reader's among them, which
         // may keep a key for itself: what it leaves reaches the focused widget, and while a
-        // drag lasts the drag takes it there, whichever widget that is.
+        // drag lasts the drag takes it there, whichever widget that is. The window's own keys
+        // act first, and a carry goes on.
         const auto &key = static_cast<const QKeyEvent &>(*event);
+        if (m_form.keyActions().pressed(key, QApplication::focusWidget()))
+            return true;
         if (active())
             return trackKey(key);
         if (!isDropKey(key) || key.isAutoRepeat())
@@ -208,6 +212,13 @@ bool Drag::eventFilter(QObject *watched, QEvent *event)
         Control *source = draggable(watched);
         return source && source->widget()->hasFocus() && startFromKeyboard(*source);
     }
+    case QEvent::KeyRelease:
+        m_form.keyActions().released(static_cast<const QKeyEvent &>(*event));
+        return false;
+    case QEvent::WindowDeactivate:
+        if (watched == m_form.window())
+            m_form.keyActions().keyboardLost();
+        return false;
     default:
         return false;
     }

@@ -214,6 +214,27 @@ void Form::settleWidgets()
         control->settle();
 }
 
+void Form::setHints(std::function<std::optional<PicturePart>(const PictureBox &box)> hintOf)
+{
+    m_hintOf = std::move(hintOf);
+}
+
+void Form::setHintsShown(bool shown)
+{
+    if (m_hintsShown == shown)
+        return;
+    m_hintsShown = shown;
+    for (Control *control : m_registered)
+        control->hintsChanged();
+}
+
+std::optional<PicturePart> Form::hintOf(const PictureBox &box) const
+{
+    if (!m_hintsShown || !m_hintOf)
+        return std::nullopt;
+    return m_hintOf(box);
+}
+
 Control *Form::controlOf(const QWidget *widget) const
 {
     for (const QWidget *w = widget; w && w != m_window; w = w->parentWidget()) {

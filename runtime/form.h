@@ -3,6 +3,8 @@
 #ifndef MOZARO_FORM_H
 #define MOZARO_FORM_H
 
+#include "runtime/key_actions.h"
+#include "runtime/picture.h"
 #include "runtime/twips.h"
 
 #include <QHash>
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QColor;
@@ -21,7 +24,19 @@ namespace formrt {
 
 class Control;
 class Drag;
+class PictureBox;
 struct DragTexts;
+
+// A part of a picture, in twips of the picture from its top left corner, as PaintPicture names
+// one.
+struct PicturePart
+{
+    Picture picture;
+    Twips left = 0;
+    Twips top = 0;
+    Twips width = 0;
+    Twips height = 0;
+};
 
 // The window of the program, the registry of its controls and the dispatch of its events. The
 // form's code derives from it; the window's design creates the controls on it, and the handlers
@@ -63,6 +78,17 @@ public:
     // outermost handler ends, and before an error is reported.
     void dispatch(const QString &handlerName, const std::function<void()> &handler);
 
+    // The keys of the window's own (see KeyActions).
+    KeyActions &keyActions() { return m_keyActions; }
+
+    // Hints: a faint picture that an empty picture box may show as a guide, the part of a
+    // picture that hintOf gives for it (nothing for a box without one), over the box's colour.
+    // They show while hints are on, in every box with nothing painted, as the boxes come and go.
+    void setHints(std::function<std::optional<PicturePart>(const PictureBox &box)> hintOf);
+    void setHintsShown(bool shown);
+    bool hintsShown() const { return m_hintsShown; }
+    std::optional<PicturePart> hintOf(const PictureBox &box) const;
+
     // The control that a widget of the window belongs to, or null.
     Control *controlOf(const QWidget *widget) const;
     // The controls in the order of their TabIndex; equal places keep the order in which the
@@ -93,6 +119,9 @@ private:
     void applyTabOrder();
 
     QWidget *m_window;
+    KeyActions m_keyActions { *this };
+    std::function<std::optional<PicturePart>(const PictureBox &)> m_hintOf;
+    bool m_hintsShown = false;
     std::unique_ptr<Drag> m_drag;
     QHash<const QWidget *, Control *> m_controls;
     // The registered controls, in the order they joined the form.

@@ -72,6 +72,27 @@ namespace {
             [](void *info) { delete static_cast<QImage *>(info); }, kept);
     }
 
+    // A part of an image blended over a colour at 30 %: each channel 0.3 times the image's and
+    // 0.7 times the colour's, rounded half to even.
+    QImage faint(const QImage &image, const QRect &part, QRgb background)
+    {
+        QImage blended = image.copy(part).convertToFormat(QImage::Format_RGB32);
+        const auto mix = [](int picture, int colour) {
+            const int tenths = 3 * picture + 7 * colour;
+            const int whole = tenths / 10;
+            const int rest = tenths % 10;
+            return whole + (rest > 5 || (rest == 5 && whole % 2 == 1) ? 1 : 0);
+        };
+        for (int y = 0; y < blended.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(blended.scanLine(y));
+            for (int x = 0; x < blended.width(); ++x) {
+                row[x] = qRgb(mix(qRed(row[x]), qRed(background)),
+                    mix(qGreen(row[x]), qGreen(background)), mix(qBlue(row[x]), qBlue(background)));
+            }
+        }
+        return blended;
+    }
+
     // How an empty box of one size and palette looks: its panel around the background colour.
     // Boxes alike share it, so each of them paints its background and panel with one copy.
     const QImage &emptyBox(const QSize &size, const QPalette &palette, QPalette::ColorRole role)
@@ -132,6 +153,8 @@ protected:
             painter.drawImage(0, 0, emptyBox(size(), palette(), m_box->backColorRole()));
         // The canvas has the drawing area's size; the Picture may be larger and is cut off.
         const QRect area = rect().adjusted(PanelWidth, PanelWidth, -PanelWidth, -PanelWidth);
+        if (m_box->m_canvas.isNull() && m_box->Picture().isNull())
+            m_box->paintHint(painter, area);
         if (!m_box->Picture().isNull()) {
             painter.save();
             painter.setClipRect(area);
@@ -302,6 +325,39 @@ void PictureBox::Cls()
     m_canvas = QImage();
     widget()->update();
     tellChanges(widget());
+}
+
+void PictureBox::hintsChanged()
+{
+    if (m_canvas.isNull() && m_picture.isNull())
+        widget()->update();
+}
+
+void PictureBox::paintHint(QPainter &painter, const QRect &area) const
+{
+    const std::optional<PicturePart> hint = form().hintOf(*this);
+    if (!hint || hint->picture.isNull()) {
+        m_hint = QImage();
+        return;
+    }
+    const QImage &image = hint->picture.image();
+    // Where PaintPicture would paint the part: from the drawing area's top left corner, cut off
+    // at the picture's edge and the drawing area's.
+    const QRect source(
+        toPixels(hint->left), toPixels(hint->top), toPixels(hint->width), toPixels(hint->height));
+    const QRect part =
+        source.intersected(image.rect()).intersected(QRect(source.topLeft(), canvasSize()));
+    if (part.isEmpty())
+        return;
+    const QRgb background = widget()->palette().color(backColorRole()).rgb();
+    if (m_hint.isNull() || m_hintSource != image.cacheKey() || m_hintPart != part
+        || m_hintBackground != background) {
+        m_hint = faint(image, part, background);
+        m_hintSource = image.cacheKey();
+        m_hintPart = part;
+        m_hintBackground = background;
+    }
+    painter.drawImage(area.topLeft() + (part.topLeft() - source.topLeft()), m_hint);
 }
 
 QImage PictureBox::canvas() const

@@ -7,8 +7,11 @@
 #include "runtime/picture.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <optional>
+
+class QPainter;
 
 namespace formrt {
 
@@ -54,6 +57,8 @@ public:
     void SetAccessibleDescription(const QString &blank, const QString &painted);
 
     void copySettingsFrom(const Control &model) override;
+    // An empty box shows the form's hint for it while hints are on (Form::setHints).
+    void hintsChanged() override;
     qint64 contentsKey() const override { return m_canvas.cacheKey(); }
     // The drawing area, inside the panel.
     QRect contentsArea() const override;
@@ -68,12 +73,18 @@ protected:
 private:
     friend class PictureBoxWidget;
     QSize canvasSize() const;
+    void paintHint(QPainter &painter, const QRect &area) const;
 
     formrt::Picture m_picture;
     QString m_blankDescription;
     QString m_paintedDescription;
     // Made on the first painting, so that a box never painted holds no pixels.
     QImage m_canvas;
+    // The hint as last shown, blended, and what it was made of.
+    mutable QImage m_hint;
+    mutable qint64 m_hintSource = 0;
+    mutable QRect m_hintPart;
+    mutable QRgb m_hintBackground = 0;
 };
 
 } // namespace formrt

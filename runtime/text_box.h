@@ -30,6 +30,8 @@ public:
     void SetLocked(bool locked);
 
     void copySettingsFrom(const Control &model) override;
+    // Its keys move the caret and select, locked or not.
+    bool takesTyping() const override { return true; }
 
 protected:
     QWidget *makeWidget() override;
