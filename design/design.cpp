@@ -6,6 +6,7 @@
 #include "runtime/form.h"
 #include "runtime/icon_decoder.h"
 #include "runtime/jpeg_decoder.h"
+#include "runtime/key_actions.h"
 
 #include <QFont>
 #include <QIcon>
@@ -49,7 +50,8 @@ namespace {
     const char16_t *const Usage =
         u"Употреба: %1 [ОПЦИЯ]...\n"
         u"Пъзел от 30 части: подредете картината, като местите парчетата\n"
-        u"с мишката или с клавиатурата.\n"
+        u"с мишката или с клавиатурата. Клавишът H показва бледо цялата\n"
+        u"картина в празните клетки и я скрива отново.\n"
         u"\n"
         u"  -h, --help      извежда тази помощ и излиза\n"
         u"  -v, --version   извежда версията и излиза\n"
@@ -122,6 +124,10 @@ namespace {
     const char16_t *const Accepted = u"Парче %1 е в клетка %2";
     const char16_t *const Refused = u"Парче %1 не е за клетка %2";
     const char16_t *const NewDeal = u"Нова подредба на парчетата";
+    // The key H, wherever the layout puts a letter on it (Linux's KEY_H).
+    constexpr quint32 WholePictureLinuxKey = 35;
+    const char16_t *const WholePictureShown = u"Картината е показана";
+    const char16_t *const WholePictureHidden = u"Картината е скрита";
 
     const char16_t *const HiddenNote = u"Пъзел от 30 части, 6 колони по 5 реда.\r\n"
                                        u"Картината е 300 на 250 точки.\r\n"
@@ -176,6 +182,12 @@ formrt::ApplicationSettings Mozaro::applicationSettings()
         designText(Usage).arg(QString::fromLatin1(ProgramName)) };
 }
 
+Mozaro::WholePictureKey Mozaro::wholePictureKey()
+{
+    return { formrt::keyCodeOfLinuxKey(WholePictureLinuxKey), designText(WholePictureShown),
+        designText(WholePictureHidden) };
+}
+
 void Mozaro::setupUi(formrt::Form &form)
 {
     form.SetCaption(designText(Caption));
@@ -183,9 +195,8 @@ void Mozaro::setupUi(formrt::Form &form)
     form.SetBackColor(formrt::ColorValue(FormBackColor));
     form.SetFont(windowFont());
     form.SetIcon(formrt::loadIcon(QString::fromLatin1(IconResource)));
-    form.SetDragTexts({ designText(PickUpAction), designText(DropAction),
-        designText(PickedUp), designText(PutBack), designText(Accepted),
-        designText(Refused) });
+    form.SetDragTexts({ designText(PickUpAction), designText(DropAction), designText(PickedUp),
+        designText(PutBack), designText(Accepted), designText(Refused) });
 
     arrange(Picture1, SourcePicture);
     Picture1.SetPicture(formrt::Picture(formrt::decodeJpeg(QString::fromLatin1(PictureResource))));

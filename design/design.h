@@ -29,6 +29,16 @@ public:
     // them.
     static formrt::ApplicationSettings applicationSettings();
 
+    // The key that shows the whole picture faintly in the empty cells, and hides it again, and
+    // what a screen reader is told as it does.
+    struct WholePictureKey
+    {
+        quint32 keyCode;
+        QString shown;
+        QString hidden;
+    };
+    static WholePictureKey wholePictureKey();
+
     formrt::PictureBox Picture1;
     formrt::ControlArray<formrt::Label> Label1;
     formrt::ControlArray<formrt::CommandButton> Command1;

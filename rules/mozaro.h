@@ -4,6 +4,7 @@
 #define MOZARO_MOZARO_H
 
 #include "design/design.h"
+#include "rules/whole_picture.h"
 #include "runtime/form.h"
 
 // The puzzle: the form's own code. At start-up it builds the board over the hidden picture and
@@ -33,6 +34,10 @@ protected:
     qint16 PieceIndex = 0;
     formrt::Twips OffsetX = 0;
     formrt::Twips OffsetY = 0;
+
+private:
+    // Beside the form's code, with the keyboard's play.
+    WholePicture m_wholePicture { *this, *this };
 };
 
 #endif

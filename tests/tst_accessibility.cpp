@@ -183,6 +183,7 @@ private Q_SLOTS:
     void outlineIsNoObjectOfItsOwn();
     void successTextIsAnnounced();
     void everyMomentOfTheDragIsTold();
+    void wholePictureIsTold();
     void mouseDragIsTold_data();
     void mouseDragIsTold();
     void screenReaderHasTheKeysFirst();
@@ -507,6 +508,27 @@ void tst_Accessibility::everyMomentOfTheDragIsTold()
     // The clear button, pressed with Space.
     QCOMPARE(QApplication::focusWidget(), form->Command1(0).widget());
     QCOMPARE(keys({ Qt::Key_Space }), QStringList { QStringLiteral("Нова подредба на парчетата") });
+}
+
+void tst_Accessibility::wholePictureIsTold()
+{
+    // The key H (43, as X and Wayland number it) shows the whole picture and hides it again,
+    // during a carry too, which goes on.
+    form->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form->window()));
+    form->slotOf(4).widget()->setFocus(Qt::TabFocusReason);
+    const auto h = [] {
+        seen.clear();
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QKeyEvent key(type, Qt::Key_H, Qt::NoModifier, 43, 0, 0, QStringLiteral("h"));
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &key);
+        }
+        return told();
+    };
+    QCOMPARE(h(), QStringList { QStringLiteral("Картината е показана") });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(h(), QStringList { QStringLiteral("Картината е скрита") });
+    QVERIFY(form->dragOutline());
 }
 
 void tst_Accessibility::mouseDragIsTold_data()

@@ -74,6 +74,9 @@ SAYS = {
     "Shift+Tab onto the clear button": ["Изчисти"],
     # Five quick pick-ups, each put back: the last sentence is the last put-back's.
     "quick keys": ["Парче {piece} е върнато"],
+    # The key H shows the whole picture faintly in the empty cells, and hides it again.
+    "H shows the whole picture": ["Картината е показана"],
+    "H hides the whole picture": ["Картината е скрита"],
 }
 
 # What the window never shows, and so Orca never says: the hidden note's words.
@@ -314,6 +317,8 @@ def play(game, window):
     game.filling(lambda: game.moment("reset", ["space"]))
     piece = game.heard("Tab onto a slot", ["Tab"], "piece")
     quick_keys(game, piece)
+    game.moment("H shows the whole picture", ["h"])
+    game.moment("H hides the whole picture", ["h"])
     game.moment("Tab onto the clear button", ["shift+Tab"])
     game.moment("Shift+Tab onto a cell", ["shift+Tab"], cell=PIECES - 1, state=EMPTY)
 

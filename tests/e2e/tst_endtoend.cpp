@@ -18,6 +18,7 @@
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/screen_checks.h"
 #include "tests/e2e/wayland_window.h"
+#include "tests/faint_piece.h"
 #include "tests/window_layout.h"
 
 #include <QDeadlineTimer>
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QProcess>
 #include <QRect>
 #include <QTest>
 
@@ -165,6 +167,8 @@ private Q_SLOTS:
     void sequencesThatCouldStickLeaveTheGamePlayable();
     void everySlotOnItsOwnCell();
     void clearDealsAnew();
+    void wholePictureByTheKeyH_data();
+    void wholePictureByTheKeyH();
     void closingTheWindowEndsTheProgram();
 
 private:
@@ -570,6 +574,58 @@ void tst_EndToEnd::clearDealsAnew()
         qPrintable(QStringLiteral("after the clear, tray slot 0 (piece %1) on cell %1: %2")
                        .arg(m_deal[0])
                        .arg(differs)));
+}
+
+void tst_EndToEnd::wholePictureByTheKeyH_data()
+{
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("us: h") << QStringList { QStringLiteral("us") } << QStringLiteral("h");
+    QTest::newRow("Bulgarian: г") << QStringList { QStringLiteral("bg") }
+                                  << QStringLiteral("Cyrillic_ghe");
+    QTest::newRow("Bulgarian phonetic: х") << QStringList { QStringLiteral("bg"),
+        QStringLiteral("-variant"), QStringLiteral("phonetic") }
+                                           << QStringLiteral("Cyrillic_ha");
+}
+
+void tst_EndToEnd::wholePictureByTheKeyH()
+{
+    if (qEnvironmentVariable("MOZARO_E2E_DISPLAY") == QLatin1String("wayland"))
+        QSKIP("the Wayland session's virtual keyboard brings a keymap of its own");
+    QFETCH(QStringList, layout);
+    QFETCH(QString, typed);
+    // The X server's layout, as the player's desktop sets it; xdotool then presses the key that
+    // types the letter in it, the key H each time.
+    const auto useLayout = [](const QStringList &arguments) {
+        return QProcess::execute(
+            QStringLiteral("setxkbmap"), QStringList { QStringLiteral("-layout") } + arguments);
+    };
+    QCOMPARE(useLayout(layout), 0);
+    const QImage picture =
+        QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
+    const QImage before = m_window->grab();
+    const QString plain = boardAndTraysDiffer(before, m_placed, m_tiles);
+    QVERIFY2(plain.isEmpty(), qPrintable(plain));
+    const auto showsThePicture = [&](const QImage &image) -> QString {
+        for (int c = 0; c < Pieces; ++c) {
+            const QRect area = drawingArea(cell(c));
+            if (!m_placed[c]
+                && image.copy(area) != faintPiece(picture, c, before.pixel(area.center())))
+                return QStringLiteral("cell %1 does not show its piece faintly").arg(c);
+        }
+        return {};
+    };
+
+    QString pressed = m_window->keys({ typed });
+    QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+    const QString shown = m_window->waitUntil(showsThePicture);
+    QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("after %1: %2").arg(typed, shown)));
+    pressed = m_window->keys({ typed });
+    QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+    const QString hidden = m_window->waitUntil(
+        [&](const QImage &image) { return boardAndTraysDiffer(image, m_placed, m_tiles); });
+    QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("after %1 again: %2").arg(typed, hidden)));
+    QCOMPARE(useLayout({ QStringLiteral("us") }), 0);
 }
 
 void tst_EndToEnd::closingTheWindowEndsTheProgram()
