@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
-# Takes the README's screenshot: runs a built mozaro in a virtual X server of its own and saves
-# the window's client area, as the first frame shows it, to docs/screenshot.png.
+# Takes the README's screenshots: runs a built mozaro in a virtual X server of its own and saves
+# the window's client area, as the first frame shows it, to docs/screenshot.png, and with the
+# whole picture shown (Tab onto the first cell, then H) to docs/whole-picture.png.
 #   bash scripts/screenshot.sh [path-to-mozaro]   (default: mozaro in the folder that
 #                                                 scripts/build-dir.sh names, build/ by default)
 # It builds nothing. The grab is made by mozaro_screenshot, which a build with tests (the
@@ -31,9 +32,13 @@ for tool in xvfb-run xauth xdotool; do
 done
 
 mkdir -p "$root/docs"
-output="$root/docs/screenshot.png"
 # The grabber reads the screen as an X client itself, so it runs on the xcb platform; it takes
 # that setting away again for the program.
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-    "$grabber" "$program" "$output"
-echo "screenshot: wrote docs/screenshot.png"
+grab()
+{
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+        "$grabber" "$program" "$root/docs/$1" "${@:2}"
+    echo "screenshot: wrote docs/$1"
+}
+grab screenshot.png
+grab whole-picture.png Tab h

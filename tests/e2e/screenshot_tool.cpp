@@ -9,14 +9,15 @@
 
 #include <cstdio>
 
-// mozaro_screenshot PROGRAM OUTPUT.png: the same window, shown in the display this runs in and
-// saved as soon as its first frame is steady.
+// mozaro_screenshot PROGRAM OUTPUT.png [KEY...]: the same window, shown in the display this runs
+// in and saved as soon as its first frame is steady, or once the keys (by their X names) have
+// been pressed and the window is steady again.
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: mozaro_screenshot PROGRAM OUTPUT.png\n");
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: mozaro_screenshot PROGRAM OUTPUT.png [KEY...]\n");
         return 2;
     }
     LiveWindow window(args.at(1));
@@ -24,6 +25,11 @@ int main(int argc, char *argv[])
     QImage image;
     if (failed.isEmpty())
         failed = window.waitUntilSteady(&image);
+    if (failed.isEmpty() && args.size() > 3) {
+        failed = window.keys(args.mid(3));
+        if (failed.isEmpty())
+            failed = window.waitUntilSteady(&image);
+    }
     if (failed.isEmpty() && !image.save(args.at(2), "PNG"))
         failed = QStringLiteral("cannot write %1").arg(args.at(2));
     if (failed.isEmpty())
