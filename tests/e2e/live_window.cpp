@@ -412,6 +412,17 @@ QString LiveWindow::keys(const QStringList &names)
         + names);
 }
 
+QString LiveWindow::useLayout(const QString &layout, const QString &variant)
+{
+    // The X server's own layout, as the desktop sets it; xdotool then types by it.
+    QStringList arguments { QStringLiteral("-layout"), layout };
+    if (!variant.isEmpty())
+        arguments << QStringLiteral("-variant") << variant;
+    if (QProcess::execute(QStringLiteral("setxkbmap"), arguments) != 0)
+        return QStringLiteral("setxkbmap %1 failed").arg(arguments.join(u' '));
+    return {};
+}
+
 QString LiveWindow::parkPointer()
 {
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });

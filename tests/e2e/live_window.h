@@ -63,6 +63,7 @@ public:
     // Gives the window the keyboard's focus the first time, as a window manager does when it
     // maps the window; without one the keys would go to the window under the pointer.
     QString keys(const QStringList &names) override;
+    QString useLayout(const QString &layout, const QString &variant) override;
     // Puts the pointer in the screen's top left corner, outside the centred window.
     static QString parkPointer();
 

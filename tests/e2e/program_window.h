@@ -88,6 +88,9 @@ public:
     // Keys pressed and released one after the other, by their X names: Tab, space, Return,
     // Escape, Left, Right, Up, Down. The window has the keyboard's focus.
     virtual QString keys(const QStringList &names) = 0;
+    // The keyboard's layout from now on, as xkb names it (us at the start), with its variant or
+    // none.
+    virtual QString useLayout(const QString &layout, const QString &variant) = 0;
 
 protected:
     QProcess m_process;

@@ -578,29 +578,28 @@ void tst_EndToEnd::clearDealsAnew()
 
 void tst_EndToEnd::wholePictureByTheKeyH_data()
 {
-    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("variant");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("us: h") << QStringList { QStringLiteral("us") } << QStringLiteral("h");
-    QTest::newRow("Bulgarian: г") << QStringList { QStringLiteral("bg") }
+    QTest::newRow("us: h") << QStringLiteral("us") << QString() << QStringLiteral("h");
+    QTest::newRow("Bulgarian: г") << QStringLiteral("bg") << QString()
                                   << QStringLiteral("Cyrillic_ghe");
-    QTest::newRow("Bulgarian phonetic: х") << QStringList { QStringLiteral("bg"),
-        QStringLiteral("-variant"), QStringLiteral("phonetic") }
-                                           << QStringLiteral("Cyrillic_ha");
+    QTest::newRow("Bulgarian phonetic: х")
+        << QStringLiteral("bg") << QStringLiteral("phonetic") << QStringLiteral("Cyrillic_ha");
 }
 
 void tst_EndToEnd::wholePictureByTheKeyH()
 {
-    if (qEnvironmentVariable("MOZARO_E2E_DISPLAY") == QLatin1String("wayland"))
-        QSKIP("the Wayland session's virtual keyboard brings a keymap of its own");
-    QFETCH(QStringList, layout);
+    QFETCH(QString, layout);
+    QFETCH(QString, variant);
     QFETCH(QString, typed);
-    // The X server's layout, as the player's desktop sets it; xdotool then presses the key that
-    // types the letter in it, the key H each time.
-    const auto useLayout = [](const QStringList &arguments) {
-        return QProcess::execute(
-            QStringLiteral("setxkbmap"), QStringList { QStringLiteral("-layout") } + arguments);
-    };
-    QCOMPARE(useLayout(layout), 0);
+    // On X, xdotool presses the key that types the letter in the server's layout: the key H
+    // each time. On Wayland the virtual keyboard presses the key H itself, with the layout's
+    // keymap.
+    if (qEnvironmentVariable("MOZARO_E2E_DISPLAY") == QLatin1String("wayland"))
+        typed = QStringLiteral("h");
+    const QString switched = m_window->useLayout(layout, variant);
+    QVERIFY2(switched.isEmpty(), qPrintable(switched));
     const QImage picture =
         QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
     const QImage before = m_window->grab();
@@ -625,7 +624,8 @@ void tst_EndToEnd::wholePictureByTheKeyH()
     const QString hidden = m_window->waitUntil(
         [&](const QImage &image) { return boardAndTraysDiffer(image, m_placed, m_tiles); });
     QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("after %1 again: %2").arg(typed, hidden)));
-    QCOMPARE(useLayout({ QStringLiteral("us") }), 0);
+    const QString back = m_window->useLayout(QStringLiteral("us"), QString());
+    QVERIFY2(back.isEmpty(), qPrintable(back));
 }
 
 void tst_EndToEnd::closingTheWindowEndsTheProgram()

@@ -14,7 +14,10 @@
 //   move X Y     the pointer to the point X, Y of the compositor's space of WIDTH × HEIGHT
 //   down B       button B pressed: 1 the left, 2 the middle, 3 the right
 //   up B         button B released
-//   key NAME     a key pressed and released: Tab, space, Return, Escape, Left, Right, Up, Down
+//   key NAME     a key pressed and released: Tab, space, Return, Escape, Left, Right, Up, Down,
+//                and h, the key H by its place
+//   layout L [V] the keyboard's layout from now on, as xkb names it (us at the start): bg, or bg
+//                with the variant phonetic
 //
 // A protocol error ends it with status 1. While it runs, a held button or key stays held; when
 // it ends, the compositor removes the devices.
@@ -62,6 +65,7 @@ const std::map<std::string, uint32_t> Keys = {
     { "Right", KEY_RIGHT },
     { "Up", KEY_UP },
     { "Down", KEY_DOWN },
+    { "h", KEY_H },
 };
 
 struct Globals
@@ -97,21 +101,23 @@ uint32_t milliseconds()
     return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-// The keymap of a plain US keyboard, as the text that the keyboard protocol passes in a file.
-// Gives the file's descriptor and size, or -1 with the reason.
-int keymapFile(uint32_t *size, std::string *error)
+// The keymap of a keyboard of the layout and variant (a plain US keyboard by default), as the
+// text that the keyboard protocol passes in a file. Gives the file's descriptor and size, or -1
+// with the reason.
+int keymapFile(uint32_t *size, std::string *error, const std::string &layout = "us",
+    const std::string &variant = "")
 {
     xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
     if (!context) {
         *error = "xkbcommon cannot make a context";
         return -1;
     }
-    const xkb_rule_names names = { "evdev", "pc105", "us", "", "" };
+    const xkb_rule_names names = { "evdev", "pc105", layout.c_str(), variant.c_str(), "" };
     xkb_keymap *keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     char *text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     int fd = -1;
     if (!text) {
-        *error = "xkbcommon cannot compile a US keymap (is xkb-data installed?)";
+        *error = "xkbcommon cannot compile the keymap of " + layout + " (is xkb-data installed?)";
     } else {
         // The text with its terminating zero, as the receiver maps it.
         const size_t length = std::strlen(text) + 1;
@@ -201,6 +207,17 @@ int main(int argc, char *argv[])
         } else if (verb == "key" && (words >> what) && Keys.count(what)) {
             zwp_virtual_keyboard_v1_key(keyboard, milliseconds(), Keys.at(what), Pressed);
             zwp_virtual_keyboard_v1_key(keyboard, milliseconds(), Keys.at(what), Released);
+        } else if (verb == "layout" && (words >> what)) {
+            std::string variant;
+            words >> variant;
+            uint32_t size = 0;
+            const int file = keymapFile(&size, &failed, what, variant);
+            if (file < 0) {
+                answer = "error: " + failed;
+            } else {
+                zwp_virtual_keyboard_v1_keymap(keyboard, KeymapXkbV1, file, size);
+                close(file);
+            }
         } else {
             answer = "error: not a command: " + line;
         }

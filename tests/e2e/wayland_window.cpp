@@ -246,6 +246,11 @@ QString WaylandWindow::keys(const QStringList &names)
     return send(commands);
 }
 
+QString WaylandWindow::useLayout(const QString &layout, const QString &variant)
+{
+    return send({ QStringLiteral("layout %1 %2").arg(layout, variant).trimmed() });
+}
+
 QString WaylandWindow::send(const QStringList &commands)
 {
     for (const QString &command : commands) {

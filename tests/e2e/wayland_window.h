@@ -46,6 +46,7 @@ public:
     QString buttonDown(int button, QPoint at) override;
     QString buttonUp(int button, QPoint at) override;
     QString keys(const QStringList &names) override;
+    QString useLayout(const QString &layout, const QString &variant) override;
 
 private:
     // Sends the input client its commands one by one, each answered once the compositor has
