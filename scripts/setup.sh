@@ -17,7 +17,7 @@ play=(
 )
 test=(
     libx11-dev libxcb1-dev
-    xvfb xauth xdotool x11-utils openbox wmctrl fonts-dejavu-core
+    xvfb xauth xdotool x11-utils x11-xkb-utils xkb-data openbox wmctrl fonts-dejavu-core
     desktop-file-utils appstream man-db groff-base mandoc file dpkg-dev binutils
     build-essential debhelper lintian devscripts diffoscope-minimal git
     qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi orca
