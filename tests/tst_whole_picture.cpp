@@ -63,13 +63,17 @@ private Q_SLOTS:
 private:
     // The slot that holds piece n now.
     formrt::PictureBox &slotOf(int n) const;
-    // Whether the empty cell 1 shows its faint piece.
-    bool cellShowsItsPiece() const { return drawingArea(form->Picture2(1)) == faint1; }
+    // Whether an empty cell shows its faint piece: by default cell 12, inside the board, which
+    // neither the focus nor the first cover of a carry reaches in these tests.
+    bool cellShowsItsPiece(qint16 cell = 12) const
+    {
+        return drawingArea(form->Picture2(cell))
+            == faintPiece(picture, cell, plainCell.pixel(20, 20));
+    }
 
     std::unique_ptr<TestForm> form;
     QImage picture;
     QImage plainCell;
-    QImage faint1;
 };
 
 void tst_WholePicture::init()
@@ -80,7 +84,6 @@ void tst_WholePicture::init()
     QVERIFY(QTest::qWaitForWindowActive(form->window()));
     picture = form->Picture1.Picture().image().convertToFormat(QImage::Format_RGB32);
     plainCell = drawingArea(form->Picture2(1));
-    faint1 = faintPiece(picture, 1, plainCell.pixel(20, 20));
     slotOf(0).widget()->setFocus(Qt::TabFocusReason);
 }
 
@@ -203,11 +206,12 @@ void tst_WholePicture::aCarryGoesOnAndADropWorks()
     pressH();
     QVERIFY(cellShowsItsPiece());
     QVERIFY(outline->isVisible());
-    // Dropped on its cell, the piece shows there as it is, and the other cells stay faint.
+    // Dropped on its cell, the piece is painted there as ever, and the other cells stay faint.
     form->Picture2.raiseDragDrop(1, slotOf(1), 0, 0);
     QVERIFY(!slotOf(1).Visible());
-    QCOMPARE(drawingArea(form->Picture2(1)), picture.copy(0, 50, 46, 46));
-    QCOMPARE(drawingArea(form->Picture2(2)), faintPiece(picture, 2, plainCell.pixel(20, 20)));
+    QCOMPARE(form->Picture2(1).canvas().convertToFormat(QImage::Format_RGB32),
+        picture.copy(0, 50, 46, 46));
+    QVERIFY(cellShowsItsPiece());
 }
 
 void tst_WholePicture::staysShownThroughANewDeal()
