@@ -72,6 +72,35 @@ namespace {
             [](void *info) { delete static_cast<QImage *>(info); }, kept);
     }
 
+    // The ratio of device pixels to pixels of the painter's device.
+    qreal devicePixelRatioOf(const QPainter &painter)
+    {
+        return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    }
+
+    // Draws part of a picture (a rectangle in its pixels) with its top left corner at a point of
+    // the painter's coordinates, one picture pixel on one pixel there. On a device of more than one
+    // pixel to the painter's pixel, a picture that has a rendition at twice its resolution is drawn
+    // from that: pixel for pixel at a ratio of 2, smoothly scaled at any other ratio. Otherwise it
+    // is the picture's own pixels, as a plain copy; the painter's other settings (clip, opacity,
+    // composition) apply either way.
+    void drawPicturePart(
+        QPainter &painter, const QPoint &at, const Picture &picture, const QRect &part)
+    {
+        const qreal ratio = devicePixelRatioOf(painter);
+        const QImage &doubled = ratio > 1.0 ? picture.doubleResolution() : picture.image();
+        if (ratio <= 1.0 || doubled.isNull()) {
+            painter.drawImage(at, picture.image(), part);
+            return;
+        }
+        // Smooth scaling is exact where each device pixel meets one pixel of the rendition.
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(at, part.size()), doubled,
+            QRectF(QPointF(part.topLeft()) * 2, QSizeF(part.size()) * 2));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    }
+
     // How an empty box of one size and palette looks: its panel around the background colour.
     // Boxes alike share it, so each of them paints its background and panel with one copy.
     const QImage &emptyBox(const QSize &size, const QPalette &palette, QPalette::ColorRole role)
@@ -135,11 +164,12 @@ protected:
         if (!m_box->Picture().isNull()) {
             painter.save();
             painter.setClipRect(area);
-            painter.drawImage(area.topLeft(), m_box->Picture().image());
+            drawPicturePart(
+                painter, area.topLeft(), m_box->Picture(), m_box->Picture().image().rect());
             painter.restore();
         }
         if (!m_box->m_canvas.isNull())
-            painter.drawImage(area.topLeft(), m_box->m_canvas);
+            drawCanvas(painter, area);
         if (showsFocus())
             drawFocusMark(painter, area.adjusted(1, 1, -1, -1));
     }
@@ -177,6 +207,22 @@ protected:
     }
 
 private:
+    // The canvas at the drawing area. A screen of more device pixels than pixels shows it at its
+    // own resolution, from the pictures painted into it, where the box knows them all.
+    void drawCanvas(QPainter &painter, const QRect &area) const
+    {
+        if (devicePixelRatioOf(painter) <= 1.0 || !m_box->m_paintingsComplete
+            || m_box->m_paintings.empty()) {
+            painter.drawImage(area.topLeft(), m_box->m_canvas);
+            return;
+        }
+        painter.save();
+        painter.setClipRect(area);
+        for (const PictureBox::Painting &painting : m_box->m_paintings)
+            drawPicturePart(painter, area.topLeft() + painting.at, painting.picture, painting.part);
+        painter.restore();
+    }
+
     // The classic focus mark: a rectangle of every other pixel, each the inverse of what it
     // covers, so that it shows on any picture.
     static void drawFocusMark(QPainter &painter, const QRect &rect)
@@ -265,11 +311,15 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
         // A painting that covers the whole drawing area with an opaque picture leaves the
         // picture's own pixels there: the canvas shares them, and copies them only when it is
         // painted over in part.
-        m_canvas = viewOf(image, QRect(inside.topLeft() - painted.topLeft(), area.size()));
+        const QRect shown(inside.topLeft() - painted.topLeft(), area.size());
+        m_canvas = viewOf(image, shown);
+        m_paintings = { { picture, shown, QPoint() } };
+        m_paintingsComplete = true;
         widget()->update();
         tellChanges(widget());
         return;
     }
+    recordPainting(picture, painted.intersected(area), inside.topLeft() - painted.topLeft());
     if (m_canvas.isNull()) {
         // A first painting that covers the whole drawing area with an opaque picture leaves
         // nothing transparent, and such a canvas is shown with a plain copy.
@@ -295,11 +345,29 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
     tellChanges(widget());
 }
 
+void PictureBox::recordPainting(
+    const formrt::Picture &picture, const QRect &painted, const QPoint &offset)
+{
+    if (m_canvas.isNull()) {
+        m_paintings.clear();
+        m_paintingsComplete = true;
+    }
+    if (!m_paintingsComplete)
+        return;
+    if (picture.image().hasAlphaChannel() || m_paintings.size() >= MaxPaintings) {
+        m_paintings.clear();
+        m_paintingsComplete = false;
+        return;
+    }
+    m_paintings.push_back({ picture, painted.translated(offset), painted.topLeft() });
+}
+
 void PictureBox::Cls()
 {
     if (m_canvas.isNull())
         return;
     m_canvas = QImage();
+    m_paintings.clear();
     widget()->update();
     tellChanges(widget());
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <optional>
+#include <vector>
 
 namespace formrt {
 
@@ -68,12 +69,30 @@ protected:
 private:
     friend class PictureBoxWidget;
     QSize canvasSize() const;
+    // Keeps what a painting of picture put where in the drawing area (painted, cut to the
+    // area), whose part of the picture is painted moved by offset; before the canvas takes it.
+    void recordPainting(const formrt::Picture &picture, const QRect &painted, const QPoint &offset);
 
     formrt::Picture m_picture;
     QString m_blankDescription;
     QString m_paintedDescription;
     // Made on the first painting, so that a box never painted holds no pixels.
     QImage m_canvas;
+
+    // What the canvas was painted with, last on top, so that a screen of more device pixels
+    // than pixels can show it at its own resolution: the part of each picture (in its pixels)
+    // and where in the drawing area it went. Only opaque pictures are kept, and only a few:
+    // when one with an alpha channel or too many come, the record is incomplete and the canvas
+    // itself is shown until a painting covers the whole drawing area, or Cls.
+    struct Painting
+    {
+        formrt::Picture picture;
+        QRect part;
+        QPoint at;
+    };
+    static constexpr std::size_t MaxPaintings = 8;
+    std::vector<Painting> m_paintings;
+    bool m_paintingsComplete = true;
 };
 
 } // namespace formrt
