@@ -4,16 +4,10 @@
 
 namespace formrt {
 
-struct Picture::Rendition
-{
-    std::function<QImage()> make;
-    QImage image;
-};
-
 Picture::Picture(QImage image, std::function<QImage()> makeDouble)
-    : m_image(std::move(image)),
-      m_double(std::make_shared<Rendition>(std::move(makeDouble), QImage()))
+    : m_image(std::move(image)), m_double(new Rendition)
 {
+    m_double->make = std::move(makeDouble);
 }
 
 const QImage &Picture::doubleResolution() const

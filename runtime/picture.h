@@ -3,10 +3,11 @@
 #ifndef MOZARO_PICTURE_H
 #define MOZARO_PICTURE_H
 
+#include <QExplicitlySharedDataPointer>
 #include <QImage>
+#include <QSharedData>
 
 #include <functional>
-#include <memory>
 
 namespace formrt {
 
@@ -29,9 +30,15 @@ public:
     const QImage &doubleResolution() const;
 
 private:
-    struct Rendition;
+    // The rendition at twice the resolution, that the copies of a picture share: made by make
+    // on first need.
+    struct Rendition : QSharedData
+    {
+        std::function<QImage()> make;
+        QImage image;
+    };
     QImage m_image;
-    std::shared_ptr<Rendition> m_double;
+    QExplicitlySharedDataPointer<Rendition> m_double;
 };
 
 } // namespace formrt

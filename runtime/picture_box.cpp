@@ -72,33 +72,27 @@ namespace {
             [](void *info) { delete static_cast<QImage *>(info); }, kept);
     }
 
-    // The ratio of device pixels to pixels of the painter's device.
-    qreal devicePixelRatioOf(const QPainter &painter)
-    {
-        return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    }
-
     // Draws part of a picture (a rectangle in its pixels) with its top left corner at a point of
-    // the painter's coordinates, one picture pixel on one pixel there. On a device of more than one
-    // pixel to the painter's pixel, a picture that has a rendition at twice its resolution is drawn
-    // from that: pixel for pixel at a ratio of 2, smoothly scaled at any other ratio. Otherwise it
-    // is the picture's own pixels, as a plain copy; the painter's other settings (clip, opacity,
+    // the painter's coordinates, one picture pixel on one pixel there, on a device of ratio
+    // device pixels to the pixel (the widget's devicePixelRatioF(), read as it paints). Above
+    // a ratio of 1, a picture that has a rendition at twice its resolution is drawn from that:
+    // pixel for pixel at a ratio of 2, smoothly scaled at any other. Otherwise it is the
+    // picture's own pixels, as a plain copy; the painter's other settings (clip, opacity,
     // composition) apply either way.
     void drawPicturePart(
-        QPainter &painter, const QPoint &at, const Picture &picture, const QRect &part)
+        QPainter &painter, qreal ratio, const QPoint &at, const Picture &picture, const QRect &part)
     {
-        const qreal ratio = devicePixelRatioOf(painter);
         const QImage &doubled = ratio > 1.0 ? picture.doubleResolution() : picture.image();
         if (ratio <= 1.0 || doubled.isNull()) {
             painter.drawImage(at, picture.image(), part);
             return;
         }
         // Smooth scaling is exact where each device pixel meets one pixel of the rendition.
-        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(at, part.size()), doubled,
             QRectF(QPointF(part.topLeft()) * 2, QSizeF(part.size()) * 2));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter.restore();
     }
 
     // How an empty box of one size and palette looks: its panel around the background colour.
@@ -164,8 +158,8 @@ protected:
         if (!m_box->Picture().isNull()) {
             painter.save();
             painter.setClipRect(area);
-            drawPicturePart(
-                painter, area.topLeft(), m_box->Picture(), m_box->Picture().image().rect());
+            drawPicturePart(painter, devicePixelRatioF(), area.topLeft(), m_box->Picture(),
+                m_box->Picture().image().rect());
             painter.restore();
         }
         if (!m_box->m_canvas.isNull())
@@ -211,15 +205,21 @@ private:
     // own resolution, from the pictures painted into it, where the box knows them all.
     void drawCanvas(QPainter &painter, const QRect &area) const
     {
-        if (devicePixelRatioOf(painter) <= 1.0 || !m_box->m_paintingsComplete
-            || m_box->m_paintings.empty()) {
+        const qreal ratio = devicePixelRatioF();
+        if (ratio <= 1.0 || !m_box->m_paintingsComplete
+            || (m_box->m_base.picture.isNull() && m_box->m_parts.empty())) {
             painter.drawImage(area.topLeft(), m_box->m_canvas);
             return;
         }
         painter.save();
         painter.setClipRect(area);
-        for (const PictureBox::Painting &painting : m_box->m_paintings)
-            drawPicturePart(painter, area.topLeft() + painting.at, painting.picture, painting.part);
+        if (!m_box->m_base.picture.isNull())
+            drawPicturePart(
+                painter, ratio, area.topLeft(), m_box->m_base.picture, m_box->m_base.part);
+        for (const PictureBox::Painting &painting : m_box->m_parts) {
+            drawPicturePart(
+                painter, ratio, area.topLeft() + painting.at, painting.picture, painting.part);
+        }
         painter.restore();
     }
 
@@ -313,7 +313,8 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
         // painted over in part.
         const QRect shown(inside.topLeft() - painted.topLeft(), area.size());
         m_canvas = viewOf(image, shown);
-        m_paintings = { { picture, shown, QPoint() } };
+        m_base = { picture, shown, QPoint() };
+        m_parts.clear();
         m_paintingsComplete = true;
         widget()->update();
         tellChanges(widget());
@@ -349,17 +350,19 @@ void PictureBox::recordPainting(
     const formrt::Picture &picture, const QRect &painted, const QPoint &offset)
 {
     if (m_canvas.isNull()) {
-        m_paintings.clear();
+        m_base = {};
+        m_parts.clear();
         m_paintingsComplete = true;
     }
     if (!m_paintingsComplete)
         return;
-    if (picture.image().hasAlphaChannel() || m_paintings.size() >= MaxPaintings) {
-        m_paintings.clear();
+    if (picture.image().hasAlphaChannel() || m_parts.size() >= MaxPaintings) {
+        m_base = {};
+        m_parts.clear();
         m_paintingsComplete = false;
         return;
     }
-    m_paintings.push_back({ picture, painted.translated(offset), painted.topLeft() });
+    m_parts.push_back({ picture, painted.translated(offset), painted.topLeft() });
 }
 
 void PictureBox::Cls()
@@ -367,7 +370,8 @@ void PictureBox::Cls()
     if (m_canvas.isNull())
         return;
     m_canvas = QImage();
-    m_paintings.clear();
+    m_base = {};
+    m_parts.clear();
     widget()->update();
     tellChanges(widget());
 }

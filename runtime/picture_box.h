@@ -79,11 +79,13 @@ private:
     // Made on the first painting, so that a box never painted holds no pixels.
     QImage m_canvas;
 
-    // What the canvas was painted with, last on top, so that a screen of more device pixels
-    // than pixels can show it at its own resolution: the part of each picture (in its pixels)
-    // and where in the drawing area it went. Only opaque pictures are kept, and only a few:
-    // when one with an alpha channel or too many come, the record is incomplete and the canvas
-    // itself is shown until a painting covers the whole drawing area, or Cls.
+    // What the canvas was painted with, so that a screen of more device pixels than pixels can
+    // show it at its own resolution: the part of each picture (in its pixels) and where in the
+    // drawing area it went. The base is the last painting over the whole drawing area, if any
+    // (its picture null otherwise); the parts came after it, the last on top. Only opaque
+    // pictures are kept, and only a few parts: when one with an alpha channel or too many come,
+    // the record is incomplete and the canvas itself is shown until a painting covers the whole
+    // drawing area, or Cls.
     struct Painting
     {
         formrt::Picture picture;
@@ -91,7 +93,8 @@ private:
         QPoint at;
     };
     static constexpr std::size_t MaxPaintings = 8;
-    std::vector<Painting> m_paintings;
+    Painting m_base;
+    std::vector<Painting> m_parts;
     bool m_paintingsComplete = true;
 };
 
