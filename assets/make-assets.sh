@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
 # Makes the puzzle picture and every icon of the program from their sources in this folder:
-#   tools/make_picture.cpp  paints the scene           -> picture.jpg
+#   tools/make_picture.cpp  paints the scene           -> picture.jpg, picture@2x.jpg
 #   mozaro-icon.txt         the icon's pixel map       -> mozaro.ico, icons/hicolor/*/apps/mozaro.*
 # The results are committed, so a normal build needs none of this. Running it again writes the
 # same bytes. It needs what the project's set-up installs (g++, CMake, Qt 6) and libjpeg-dev.
@@ -29,6 +29,6 @@ cmake -S "$here/tools" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --parallel >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
-"$build/make_picture" "$here/picture.jpg"
+"$build/make_picture" "$here/picture.jpg" "$here/picture@2x.jpg"
 "$build/make_icon" "$here/mozaro-icon.txt" "$here"
-echo "make-assets: wrote picture.jpg, mozaro.ico and icons/ in $here"
+echo "make-assets: wrote picture.jpg, picture@2x.jpg, mozaro.ico and icons/ in $here"

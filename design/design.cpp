@@ -46,6 +46,8 @@ namespace {
     const char *const FontResource = ":/fonts/LiberationSerif-Regular.ttf";
     const char *const IconResource = ":/mozaro.ico";
     const char *const PictureResource = ":/picture.jpg";
+    // The same picture at twice the resolution, read only for a screen that shows it so.
+    const char *const DoublePictureResource = ":/picture@2x.jpg";
     // What mozaro --help prints; %1 stands for the program's name.
     const char16_t *const Usage =
         u"Употреба: %1 [ОПЦИЯ]...\n"
@@ -199,7 +201,8 @@ void Mozaro::setupUi(formrt::Form &form)
         designText(PutBack), designText(Accepted), designText(Refused) });
 
     arrange(Picture1, SourcePicture);
-    Picture1.SetPicture(formrt::Picture(formrt::decodeJpeg(QString::fromLatin1(PictureResource))));
+    Picture1.SetPicture(formrt::Picture(formrt::decodeJpeg(QString::fromLatin1(PictureResource)),
+        [] { return formrt::decodeJpeg(QString::fromLatin1(DoublePictureResource)); }));
     Picture1.SetAccessibleName(designText(PictureName));
 
     formrt::Label &title = Label1.design(0);

@@ -93,6 +93,29 @@ namespace {
         return blended;
     }
 
+    // Draws part of a picture (a rectangle in its pixels) with its top left corner at a point of
+    // the painter's coordinates, one picture pixel on one pixel there, on a device of ratio
+    // device pixels to the pixel (the widget's devicePixelRatioF(), read as it paints). Above
+    // a ratio of 1, a picture that has a rendition at twice its resolution is drawn from that:
+    // pixel for pixel at a ratio of 2, smoothly scaled at any other. Otherwise it is the
+    // picture's own pixels, as a plain copy; the painter's other settings (clip, opacity,
+    // composition) apply either way.
+    void drawPicturePart(
+        QPainter &painter, qreal ratio, const QPoint &at, const Picture &picture, const QRect &part)
+    {
+        const QImage &doubled = ratio > 1.0 ? picture.doubleResolution() : picture.image();
+        if (ratio <= 1.0 || doubled.isNull()) {
+            painter.drawImage(at, picture.image(), part);
+            return;
+        }
+        // Smooth scaling is exact where each device pixel meets one pixel of the rendition.
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(at, part.size()), doubled,
+            QRectF(QPointF(part.topLeft()) * 2, QSizeF(part.size()) * 2));
+        painter.restore();
+    }
+
     // How an empty box of one size and palette looks: its panel around the background colour.
     // Boxes alike share it, so each of them paints its background and panel with one copy.
     const QImage &emptyBox(const QSize &size, const QPalette &palette, QPalette::ColorRole role)
@@ -158,11 +181,12 @@ protected:
         if (!m_box->Picture().isNull()) {
             painter.save();
             painter.setClipRect(area);
-            painter.drawImage(area.topLeft(), m_box->Picture().image());
+            drawPicturePart(painter, devicePixelRatioF(), area.topLeft(), m_box->Picture(),
+                m_box->Picture().image().rect());
             painter.restore();
         }
         if (!m_box->m_canvas.isNull())
-            painter.drawImage(area.topLeft(), m_box->m_canvas);
+            drawCanvas(painter, area);
         if (showsFocus())
             drawFocusMark(painter, area.adjusted(1, 1, -1, -1));
     }
@@ -200,6 +224,28 @@ protected:
     }
 
 private:
+    // The canvas at the drawing area. A screen of more device pixels than pixels shows it at its
+    // own resolution, from the pictures painted into it, where the box knows them all.
+    void drawCanvas(QPainter &painter, const QRect &area) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (ratio <= 1.0 || !m_box->m_paintingsComplete
+            || (m_box->m_base.picture.isNull() && m_box->m_parts.empty())) {
+            painter.drawImage(area.topLeft(), m_box->m_canvas);
+            return;
+        }
+        painter.save();
+        painter.setClipRect(area);
+        if (!m_box->m_base.picture.isNull())
+            drawPicturePart(
+                painter, ratio, area.topLeft(), m_box->m_base.picture, m_box->m_base.part);
+        for (const PictureBox::Painting &painting : m_box->m_parts) {
+            drawPicturePart(
+                painter, ratio, area.topLeft() + painting.at, painting.picture, painting.part);
+        }
+        painter.restore();
+    }
+
     // The classic focus mark: a rectangle of every other pixel, each the inverse of what it
     // covers, so that it shows on any picture.
     static void drawFocusMark(QPainter &painter, const QRect &rect)
@@ -288,11 +334,16 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
         // A painting that covers the whole drawing area with an opaque picture leaves the
         // picture's own pixels there: the canvas shares them, and copies them only when it is
         // painted over in part.
-        m_canvas = viewOf(image, QRect(inside.topLeft() - painted.topLeft(), area.size()));
+        const QRect shown(inside.topLeft() - painted.topLeft(), area.size());
+        m_canvas = viewOf(image, shown);
+        m_base = { picture, shown, QPoint() };
+        m_parts.clear();
+        m_paintingsComplete = true;
         widget()->update();
         tellChanges(widget());
         return;
     }
+    recordPainting(picture, painted.intersected(area), inside.topLeft() - painted.topLeft());
     if (m_canvas.isNull()) {
         // A first painting that covers the whole drawing area with an opaque picture leaves
         // nothing transparent, and such a canvas is shown with a plain copy.
@@ -318,11 +369,32 @@ void PictureBox::PaintPicture(const formrt::Picture &picture, Twips X1, Twips Y1
     tellChanges(widget());
 }
 
+void PictureBox::recordPainting(
+    const formrt::Picture &picture, const QRect &painted, const QPoint &offset)
+{
+    if (m_canvas.isNull()) {
+        m_base = {};
+        m_parts.clear();
+        m_paintingsComplete = true;
+    }
+    if (!m_paintingsComplete)
+        return;
+    if (picture.image().hasAlphaChannel() || m_parts.size() >= MaxPaintings) {
+        m_base = {};
+        m_parts.clear();
+        m_paintingsComplete = false;
+        return;
+    }
+    m_parts.push_back({ picture, painted.translated(offset), painted.topLeft() });
+}
+
 void PictureBox::Cls()
 {
     if (m_canvas.isNull())
         return;
     m_canvas = QImage();
+    m_base = {};
+    m_parts.clear();
     widget()->update();
     tellChanges(widget());
 }
@@ -350,14 +422,29 @@ void PictureBox::paintHint(QPainter &painter, const QRect &area) const
     if (part.isEmpty())
         return;
     const QRgb background = widget()->palette().color(backColorRole()).rgb();
-    if (m_hint.isNull() || m_hintSource != image.cacheKey() || m_hintPart != part
+    // On a screen of more device pixels than pixels, the hint is blended from the picture's
+    // rendition at twice the resolution, where it has one, as its pieces are painted.
+    const QImage &doubled =
+        widget()->devicePixelRatioF() > 1.0 ? hint->picture.doubleResolution() : image;
+    const bool sharp = !doubled.isNull() && &doubled != &image;
+    const QImage &from = sharp ? doubled : image;
+    const QRect fromPart = sharp ? QRect(part.topLeft() * 2, part.size() * 2) : part;
+    if (m_hint.isNull() || m_hintSource != from.cacheKey() || m_hintPart != fromPart
         || m_hintBackground != background) {
-        m_hint = faint(image, part, background);
-        m_hintSource = image.cacheKey();
-        m_hintPart = part;
+        m_hint = faint(from, fromPart, background);
+        m_hintSource = from.cacheKey();
+        m_hintPart = fromPart;
         m_hintBackground = background;
     }
-    painter.drawImage(area.topLeft() + (part.topLeft() - source.topLeft()), m_hint);
+    const QPoint at = area.topLeft() + (part.topLeft() - source.topLeft());
+    if (!sharp) {
+        painter.drawImage(at, m_hint);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(at, part.size()), m_hint);
+    painter.restore();
 }
 
 QImage PictureBox::canvas() const

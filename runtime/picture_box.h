@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -74,6 +75,9 @@ private:
     friend class PictureBoxWidget;
     QSize canvasSize() const;
     void paintHint(QPainter &painter, const QRect &area) const;
+    // Keeps what a painting of picture put where in the drawing area (painted, cut to the
+    // area), whose part of the picture is painted moved by offset; before the canvas takes it.
+    void recordPainting(const formrt::Picture &picture, const QRect &painted, const QPoint &offset);
 
     formrt::Picture m_picture;
     QString m_blankDescription;
@@ -85,6 +89,24 @@ private:
     mutable qint64 m_hintSource = 0;
     mutable QRect m_hintPart;
     mutable QRgb m_hintBackground = 0;
+
+    // What the canvas was painted with, so that a screen of more device pixels than pixels can
+    // show it at its own resolution: the part of each picture (in its pixels) and where in the
+    // drawing area it went. The base is the last painting over the whole drawing area, if any
+    // (its picture null otherwise); the parts came after it, the last on top. Only opaque
+    // pictures are kept, and only a few parts: when one with an alpha channel or too many come,
+    // the record is incomplete and the canvas itself is shown until a painting covers the whole
+    // drawing area, or Cls.
+    struct Painting
+    {
+        formrt::Picture picture;
+        QRect part;
+        QPoint at;
+    };
+    static constexpr std::size_t MaxPaintings = 8;
+    Painting m_base;
+    std::vector<Painting> m_parts;
+    bool m_paintingsComplete = true;
 };
 
 } // namespace formrt

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 
-// The embedded picture and window icon, read back from the program's resources: their bytes
-// must be the files the window expects, and Qt must decode them.
+// The embedded picture, its rendition at twice the resolution and the window icon, read back
+// from the program's resources: their bytes must be the files the window expects, and Qt must
+// decode them.
 
 #include <QByteArray>
 #include <QFile>
@@ -10,11 +11,13 @@
 #include <QImageReader>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QSet>
 #include <QSize>
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -126,6 +129,7 @@ private Q_SLOTS:
     void pictureFields();
     void pictureComment();
     void pictureDecodesWithDistinctPieces();
+    void doublePictureIsTheSameScene();
 
     void iconFields_data();
     void iconFields();
@@ -195,34 +199,75 @@ void tst_Assets::pictureSegments()
 
 void tst_Assets::pictureFields_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<quint8>("marker");
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("size");
     QTest::addColumn<quint32>("expected");
 
-    QTest::newRow("JFIF version is 1.01") << App0 << 5 << 2 << 0x0101u;
-    QTest::newRow("density is counted in dots per inch") << App0 << 7 << 1 << 1u;
-    QTest::newRow("horizontal density is 72") << App0 << 8 << 2 << 72u;
-    QTest::newRow("vertical density is 72") << App0 << 10 << 2 << 72u;
-    QTest::newRow("thumbnail is 0 wide") << App0 << 12 << 1 << 0u;
-    QTest::newRow("thumbnail is 0 high") << App0 << 13 << 1 << 0u;
-    QTest::newRow("samples have 8 bits") << Sof0 << 0 << 1 << 8u;
-    QTest::newRow("image is 250 lines high") << Sof0 << 1 << 2 << 250u;
-    QTest::newRow("image is 300 samples wide") << Sof0 << 3 << 2 << 300u;
-    QTest::newRow("image has three components") << Sof0 << 5 << 1 << 3u;
-    QTest::newRow("Y is component 1, sampled 2 x 2") << Sof0 << 6 << 2 << 0x0122u;
-    QTest::newRow("Cb is component 2, sampled 1 x 1") << Sof0 << 9 << 2 << 0x0211u;
-    QTest::newRow("Cr is component 3, sampled 1 x 1") << Sof0 << 12 << 2 << 0x0311u;
+    QTest::newRow("picture: JFIF version is 1.01")
+        << QStringLiteral(":/picture.jpg") << App0 << 5 << 2 << 0x0101u;
+    QTest::newRow("picture: density is counted in dots per inch")
+        << QStringLiteral(":/picture.jpg") << App0 << 7 << 1 << 1u;
+    QTest::newRow("picture: horizontal density is 72")
+        << QStringLiteral(":/picture.jpg") << App0 << 8 << 2 << 72u;
+    QTest::newRow("picture: vertical density is 72")
+        << QStringLiteral(":/picture.jpg") << App0 << 10 << 2 << 72u;
+    QTest::newRow("picture: thumbnail is 0 wide")
+        << QStringLiteral(":/picture.jpg") << App0 << 12 << 1 << 0u;
+    QTest::newRow("picture: thumbnail is 0 high")
+        << QStringLiteral(":/picture.jpg") << App0 << 13 << 1 << 0u;
+    QTest::newRow("picture: samples have 8 bits")
+        << QStringLiteral(":/picture.jpg") << Sof0 << 0 << 1 << 8u;
+    QTest::newRow("picture: image is 250 lines high")
+        << QStringLiteral(":/picture.jpg") << Sof0 << 1 << 2 << 250u;
+    QTest::newRow("picture: image is 300 samples wide")
+        << QStringLiteral(":/picture.jpg") << Sof0 << 3 << 2 << 300u;
+    QTest::newRow("picture: image has three components")
+        << QStringLiteral(":/picture.jpg") << Sof0 << 5 << 1 << 3u;
+    QTest::newRow("picture: Y is component 1, sampled 2 x 2")
+        << QStringLiteral(":/picture.jpg") << Sof0 << 6 << 2 << 0x0122u;
+    QTest::newRow("picture: Cb is component 2, sampled 1 x 1")
+        << QStringLiteral(":/picture.jpg") << Sof0 << 9 << 2 << 0x0211u;
+    QTest::newRow("picture: Cr is component 3, sampled 1 x 1")
+        << QStringLiteral(":/picture.jpg") << Sof0 << 12 << 2 << 0x0311u;
+    QTest::newRow("double: JFIF version is 1.01")
+        << QStringLiteral(":/picture@2x.jpg") << App0 << 5 << 2 << 0x0101u;
+    QTest::newRow("double: density is counted in dots per inch")
+        << QStringLiteral(":/picture@2x.jpg") << App0 << 7 << 1 << 1u;
+    QTest::newRow("double: horizontal density is 72")
+        << QStringLiteral(":/picture@2x.jpg") << App0 << 8 << 2 << 72u;
+    QTest::newRow("double: vertical density is 72")
+        << QStringLiteral(":/picture@2x.jpg") << App0 << 10 << 2 << 72u;
+    QTest::newRow("double: thumbnail is 0 wide")
+        << QStringLiteral(":/picture@2x.jpg") << App0 << 12 << 1 << 0u;
+    QTest::newRow("double: thumbnail is 0 high")
+        << QStringLiteral(":/picture@2x.jpg") << App0 << 13 << 1 << 0u;
+    QTest::newRow("double: samples have 8 bits")
+        << QStringLiteral(":/picture@2x.jpg") << Sof0 << 0 << 1 << 8u;
+    QTest::newRow("double: image is 500 lines high")
+        << QStringLiteral(":/picture@2x.jpg") << Sof0 << 1 << 2 << 500u;
+    QTest::newRow("double: image is 600 samples wide")
+        << QStringLiteral(":/picture@2x.jpg") << Sof0 << 3 << 2 << 600u;
+    QTest::newRow("double: image has three components")
+        << QStringLiteral(":/picture@2x.jpg") << Sof0 << 5 << 1 << 3u;
+    QTest::newRow("double: Y is component 1, sampled 2 x 2")
+        << QStringLiteral(":/picture@2x.jpg") << Sof0 << 6 << 2 << 0x0122u;
+    QTest::newRow("double: Cb is component 2, sampled 1 x 1")
+        << QStringLiteral(":/picture@2x.jpg") << Sof0 << 9 << 2 << 0x0211u;
+    QTest::newRow("double: Cr is component 3, sampled 1 x 1")
+        << QStringLiteral(":/picture@2x.jpg") << Sof0 << 12 << 2 << 0x0311u;
 }
 
 void tst_Assets::pictureFields()
 {
+    QFETCH(QString, file);
     QFETCH(quint8, marker);
     QFETCH(int, offset);
     QFETCH(int, size);
     QFETCH(quint32, expected);
 
-    const Segment segment = onlySegment(headerSegments(m_jpeg), marker);
+    const Segment segment = onlySegment(headerSegments(readResource(file)), marker);
     QVERIFY(segment.payload.size() >= offset + size);
     QCOMPARE(bigEndian(segment.payload, offset, size), expected);
 }
@@ -272,6 +317,38 @@ void tst_Assets::pictureDecodesWithDistinctPieces()
                                .arg(perChannel)));
         }
     }
+}
+
+// The rendition at twice the resolution shows the same scene in the same place: each block of
+// 2 × 2 of its pixels comes near the picture's pixel there. Only the grain, made at each one's
+// own pixels, sets them apart (2.0 levels a channel on average); the scene moved by one pixel
+// of the picture differs by 4.0.
+void tst_Assets::doublePictureIsTheSameScene()
+{
+    const QImage picture =
+        QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
+    const QImage doubled =
+        QImage(QStringLiteral(":/picture@2x.jpg")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(doubled.size(), picture.size() * 2);
+
+    double difference = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            int red = 0, green = 0, blue = 0;
+            for (const QPoint &at : { QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1) }) {
+                const QRgb sample = doubled.pixel(2 * x + at.x(), 2 * y + at.y());
+                red += qRed(sample);
+                green += qGreen(sample);
+                blue += qBlue(sample);
+            }
+            difference += std::abs(red / 4.0 - qRed(pixel)) + std::abs(green / 4.0 - qGreen(pixel))
+                + std::abs(blue / 4.0 - qBlue(pixel));
+        }
+    }
+    const double perChannel = difference / (picture.width() * picture.height() * 3);
+    QVERIFY2(perChannel < 3.0,
+        qPrintable(QStringLiteral("the two renditions differ by %1 a channel").arg(perChannel)));
 }
 
 void tst_Assets::iconFields_data()

@@ -3,15 +3,19 @@
 
 // Paints the puzzle picture, a dark group scene in the manner of an old master, and writes it
 // as picture.jpg: JFIF 1.01, baseline, 4:2:0, 72 dpi, no thumbnail, one comment holding the
-// picture's address, and exactly TargetSize bytes.
+// picture's address, and exactly TargetSize bytes. It writes the same scene at twice the
+// resolution too (600 × 500, for screens of more than one device pixel to the pixel), in the
+// same form but of whatever size it comes to.
 //
-// Usage: make_picture OUTPUT_FILE
+// Usage: make_picture PICTURE_FILE DOUBLE_FILE
 //
-// The scene is painted at three times the final size and averaged down, which softens the
-// edges like brushwork; then a fine canvas grain goes on top. Only the grain varies while the
-// file size is fitted: its strength is bisected until the file comes near the target, then
-// its seeds are tried in order from 1 until the size is exact. Every step is deterministic, so
-// the same build always writes the same bytes.
+// The scene is painted at three times its final size and averaged down in 3 × 3 blocks, which
+// softens the edges like brushwork; then a fine canvas grain goes on top. Only the grain varies
+// while the file size is fitted: its strength is bisected until the file comes near the
+// target, then its seeds are tried in order from 1 until the size is exact. The double
+// resolution is painted at six times, averaged down the same way, and given the grain of that
+// strength and seed at its own pixels. Every step is deterministic, so the same build always
+// writes the same bytes.
 
 #include <QByteArray>
 #include <QColor>
@@ -40,7 +44,9 @@ namespace {
 
 constexpr int Width = 300;
 constexpr int Height = 250;
+// Each pixel of a rendition is the mean of Oversampling × Oversampling painted ones.
 constexpr int Oversampling = 3;
+constexpr int DoubleResolution = 2;
 constexpr qsizetype TargetSize = 16016;
 constexpr std::uint64_t SceneSeed = 1642;
 constexpr int Quality = 90;
@@ -939,12 +945,12 @@ void drawLightAndVignette(QPainter &painter)
 }
 
 // Short strokes in the colours already there, following a slow swirl, as if laid by a brush.
-void drawBrushwork(QPainter &painter, const QImage &under, Random &random)
+// The strokes' colours are read from under, painted at scale pixels to the picture's pixel.
+void drawBrushwork(QPainter &painter, const QImage &under, int scale, Random &random)
 {
     for (int i = 0; i < 14000; ++i) {
         const QPointF at(random.uniform(0, Width), random.uniform(0, Height));
-        const QColor colour =
-            under.pixelColor(int(at.x() * Oversampling), int(at.y() * Oversampling));
+        const QColor colour = under.pixelColor(int(at.x() * scale), int(at.y() * scale));
         const double angle = 0.9 * std::sin(at.x() * 0.031) + 0.8 * std::cos(at.y() * 0.043)
             + random.uniform(-0.3, 0.3);
         const double length = random.uniform(0.5, 1.4);
@@ -958,13 +964,14 @@ void drawBrushwork(QPainter &painter, const QImage &under, Random &random)
     }
 }
 
-QImage paintScene()
+// The scene at scale pixels to the picture's pixel.
+QImage paintScene(int scale)
 {
     Random random(SceneSeed);
-    QImage canvas(Width * Oversampling, Height * Oversampling, QImage::Format_RGB32);
+    QImage canvas(Width * scale, Height * scale, QImage::Format_RGB32);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(Oversampling, Oversampling);
+    painter.scale(scale, scale);
 
     drawBackground(painter, random);
     drawLances(painter);
@@ -978,7 +985,7 @@ QImage paintScene()
     drawLightAndVignette(painter);
 
     const QImage under = canvas.copy();
-    drawBrushwork(painter, under, random);
+    drawBrushwork(painter, under, scale, random);
     painter.end();
     return canvas;
 }
@@ -986,11 +993,12 @@ QImage paintScene()
 // The mean of each Oversampling × Oversampling block.
 QImage averagedDown(const QImage &canvas)
 {
-    QImage image(Width, Height, QImage::Format_RGB888);
+    QImage image(
+        canvas.width() / Oversampling, canvas.height() / Oversampling, QImage::Format_RGB888);
     constexpr int Samples = Oversampling * Oversampling;
-    for (int y = 0; y < Height; ++y) {
+    for (int y = 0; y < image.height(); ++y) {
         uchar *line = image.scanLine(y);
-        for (int x = 0; x < Width; ++x) {
+        for (int x = 0; x < image.width(); ++x) {
             int red = 0, green = 0, blue = 0;
             for (int dy = 0; dy < Oversampling; ++dy) {
                 const auto *source =
@@ -1010,14 +1018,15 @@ QImage averagedDown(const QImage &canvas)
     return image;
 }
 
-// The canvas: a fine weave of threads, stronger in the light, and a little random grain.
+// The canvas: a fine weave of threads, stronger in the light, and a little random grain, both
+// at the image's own pixels.
 QImage withGrain(const QImage &image, double strength, std::uint64_t seed)
 {
     Random random(seed);
     QImage grained = image.copy();
-    for (int y = 0; y < Height; ++y) {
+    for (int y = 0; y < grained.height(); ++y) {
         uchar *line = grained.scanLine(y);
-        for (int x = 0; x < Width; ++x) {
+        for (int x = 0; x < grained.width(); ++x) {
             const double weave =
                 ((x + y / 2) % 3 == 0 ? 1.0 : 0.0) - ((y + x / 2) % 3 == 0 ? 1.0 : 0.0);
             const double noise = random.uniform(-1.0, 1.0) + random.uniform(-1.0, 1.0);
@@ -1043,8 +1052,8 @@ QByteArray encodeJpeg(const QImage &image, int quality)
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
 
-    info.image_width = Width;
-    info.image_height = Height;
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
@@ -1081,7 +1090,15 @@ QByteArray encodeJpeg(const QImage &image, int quality)
     return bytes;
 }
 
-std::optional<QByteArray> fitToTargetSize(const QImage &scene)
+// The grain that makes the picture's file exactly TargetSize bytes, and the file.
+struct Fitted
+{
+    double strength;
+    std::uint64_t seed;
+    QByteArray bytes;
+};
+
+std::optional<Fitted> fitToTargetSize(const QImage &scene)
 {
     // Stronger grain costs more bytes. Bisect for the strength at which the first grain
     // pattern lands on the target, or as near as bisection gets.
@@ -1104,31 +1121,42 @@ std::optional<QByteArray> fitToTargetSize(const QImage &scene)
         if (bytes.size() == TargetSize) {
             std::fprintf(stderr, "make_picture: quality %d, grain strength %.6f, seed %llu\n",
                 Quality, weak, static_cast<unsigned long long>(seed));
-            return bytes;
+            return Fitted { weak, seed, bytes };
         }
     }
     return std::nullopt;
+}
+
+bool write(const char *path, const QByteArray &bytes)
+{
+    QSaveFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        std::fprintf(stderr, "make_picture: cannot write %s\n", path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_picture OUTPUT_FILE\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_picture PICTURE_FILE DOUBLE_FILE\n");
         return 2;
     }
-    const QImage scene = averagedDown(paintScene());
-    const std::optional<QByteArray> bytes = fitToTargetSize(scene);
-    if (!bytes) {
+    const QImage scene = averagedDown(paintScene(Oversampling));
+    const std::optional<Fitted> fitted = fitToTargetSize(scene);
+    if (!fitted) {
         std::fprintf(stderr, "make_picture: no grain seed up to %llu gives %lld bytes\n",
             static_cast<unsigned long long>(LastGrainSeed), static_cast<long long>(TargetSize));
         return 1;
     }
-    QSaveFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        std::fprintf(stderr, "make_picture: cannot write %s\n", argv[1]);
+    if (!write(argv[1], fitted->bytes))
         return 1;
-    }
-    return 0;
+
+    const QImage doubleScene = averagedDown(paintScene(Oversampling * DoubleResolution));
+    const QByteArray doubleBytes =
+        encodeJpeg(withGrain(doubleScene, fitted->strength, fitted->seed), Quality);
+    return write(argv[2], doubleBytes) ? 0 : 1;
 }

@@ -104,6 +104,7 @@ QString LiveWindow::start(QProcess::ProcessChannelMode channels)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(m_variables);
     if (const QString failed = launch(m_program, environment, channels); !failed.isEmpty())
         return failed;
 

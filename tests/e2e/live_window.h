@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,12 @@ class LiveWindow : public ProgramWindow
 public:
     explicit LiveWindow(QString program);
     ~LiveWindow() override;
+
+    // Gives the program a variable of its environment besides this process's (before start).
+    void setProgramVariable(const QString &name, const QString &value)
+    {
+        m_variables.insert(name, value);
+    }
 
     // Runs the program in this display, without any platform forced by the environment, and
     // waits until its window is mapped.
@@ -88,6 +95,7 @@ private:
     QStringList screen(QPoint point) const;
 
     QString m_program;
+    QProcessEnvironment m_variables;
     QString m_windowId;
     bool m_focusGiven = false;
 };

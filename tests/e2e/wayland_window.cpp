@@ -155,6 +155,17 @@ QString WaylandWindow::locate()
     return {};
 }
 
+QString WaylandWindow::moveToOutput(const QString &output)
+{
+    if (const QString failed = swaymsg(
+            { QStringLiteral("[con_id=%1]").arg(m_viewId), QStringLiteral("move"),
+                QStringLiteral("window"), QStringLiteral("to"), QStringLiteral("output"), output },
+            nullptr);
+        !failed.isEmpty())
+        return failed;
+    return locate();
+}
+
 QString WaylandWindow::close()
 {
     if (m_process.state() == QProcess::NotRunning)

@@ -29,6 +29,11 @@ public:
     // Closes the window as sway's kill command does, which a close box also sends.
     QString close() override;
     QString locate() override;
+    // Moves the window to another output of sway, by its name (HEADLESS-2), and reads where it
+    // stands there.
+    QString moveToOutput(const QString &output);
+    // Runs swaymsg with args; its standard output goes to output.
+    static QString swaymsg(const QStringList &args, QByteArray *output);
 
     QString title() const override;
     std::optional<QString> applicationId() const override;
@@ -57,8 +62,6 @@ private:
     QString move(QPoint at) const;
     // Reads the program's window from sway's tree into view.
     QString findView(QJsonObject *view) const;
-    // Runs swaymsg with args; its standard output goes to output.
-    static QString swaymsg(const QStringList &args, QByteArray *output);
     // Runs grim with args; the image it writes to its standard output goes to image.
     QString grim(const QStringList &args, QImage *image) const;
 
