@@ -3,8 +3,9 @@
 # SPDX-FileCopyrightText: 2026 The Mozaro developers
 #
 # Takes the README's screenshots: runs a built mozaro in a virtual X server of its own and saves
-# the window's client area, as the first frame shows it, to docs/screenshot.png, and with the
-# whole picture shown (Tab onto the first cell, then H) to docs/whole-picture.png.
+# the window's client area, as the first frame shows it, to docs/screenshot.png, the same at
+# twice the scale (QT_SCALE_FACTOR=2) to docs/screenshot-2x.png, and with the whole picture
+# shown (Tab onto the first cell, then H) to docs/whole-picture.png.
 #   bash scripts/screenshot.sh [path-to-mozaro]   (default: mozaro in the folder that
 #                                                 scripts/build-dir.sh names, build/ by default)
 # It builds nothing. The grab is made by mozaro_screenshot, which a build with tests (the
@@ -36,9 +37,10 @@ mkdir -p "$root/docs"
 # that setting away again for the program.
 grab()
 {
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
         "$grabber" "$program" "$root/docs/$1" "${@:2}"
     echo "screenshot: wrote docs/$1"
 }
 grab screenshot.png
+MOZARO_SCREENSHOT_SCALE=2 grab screenshot-2x.png
 grab whole-picture.png Tab h

@@ -11,7 +11,8 @@
 
 // mozaro_screenshot PROGRAM OUTPUT.png [KEY...]: the same window, shown in the display this runs
 // in and saved as soon as its first frame is steady, or once the keys (by their X names) have
-// been pressed and the window is steady again.
+// been pressed and the window is steady again. MOZARO_SCREENSHOT_SCALE, when set, is the
+// program's QT_SCALE_FACTOR (the grab itself stays at one to one).
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     LiveWindow window(args.at(1));
+    if (const QString scale = qEnvironmentVariable("MOZARO_SCREENSHOT_SCALE"); !scale.isEmpty())
+        window.setProgramVariable(QStringLiteral("QT_SCALE_FACTOR"), scale);
     QString failed = window.start();
     QImage image;
     if (failed.isEmpty())
