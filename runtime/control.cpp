@@ -75,7 +75,7 @@ void Control::settle()
         m_widget->hide();
     placeWidget();
     showToolTip();
-    if (m_visible)
+    if (m_visible && !m_widget->isVisible())
         m_widget->show();
 }
 

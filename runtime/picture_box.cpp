@@ -125,14 +125,25 @@ namespace {
             QSize size;
             std::array<QRgb, 5> colours;
             QImage image;
+            // The palette and role it was last asked for with: the same palette has the same
+            // colours, and is found without reading them.
+            qint64 palette;
+            QPalette::ColorRole role;
         };
         static std::vector<Look> looks;
+        for (Look &look : looks) {
+            if (look.size == size && look.palette == palette.cacheKey() && look.role == role)
+                return look.image;
+        }
         const std::array<QRgb, 5> colours { palette.color(role).rgb(), palette.dark().color().rgb(),
             palette.light().color().rgb(), palette.shadow().color().rgb(),
             palette.midlight().color().rgb() };
-        for (const Look &look : looks) {
-            if (look.size == size && look.colours == colours)
+        for (Look &look : looks) {
+            if (look.size == size && look.colours == colours) {
+                look.palette = palette.cacheKey();
+                look.role = role;
                 return look.image;
+            }
         }
         if (looks.size() >= 8)
             looks.erase(looks.begin());
@@ -141,7 +152,7 @@ namespace {
         QPainter painter(&image);
         drawSunkenPanel(painter, image.rect(), palette);
         painter.end();
-        looks.push_back({ size, colours, image });
+        looks.push_back({ size, colours, image, palette.cacheKey(), role });
         return looks.back().image;
     }
 
