@@ -59,17 +59,31 @@ protected:
         const QImage box = floorpainting::sunkenBox(*this);
         floorpainting::paintWindow(painter, *this, event->rect(), floorpainting::Focus::Without,
             box, floorpainting::description());
-        // Each slot over the ones before it, as the game makes them.
+        // Each slot over the ones before it, as the game makes them. On a screen of more device
+        // pixels than pixels the pieces come from the picture at twice the resolution, scaled
+        // smoothly to the device, as the game paints them.
+        const bool doubled = devicePixelRatioF() > 1.0;
+        if (doubled && m_double.isNull())
+            m_double = formrt::decodeJpeg(QStringLiteral(":/picture@2x.jpg"));
         for (int slot = 0; slot < Pieces; ++slot) {
             painter.drawImage(traySlot(slot).topLeft(), box);
-            painter.drawImage(
-                drawingArea(traySlot(slot)).topLeft(), m_picture, pieceArea(m_deal[slot]));
+            const QRect piece = pieceArea(m_deal[slot]);
+            const QPoint at = drawingArea(traySlot(slot)).topLeft();
+            if (doubled) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(QRectF(at, piece.size()), m_double,
+                    QRectF(QPointF(piece.topLeft()) * 2, QSizeF(piece.size()) * 2));
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            } else {
+                painter.drawImage(at, m_picture, piece);
+            }
         }
     }
 
 private:
     std::array<int, Pieces> m_deal;
     QImage m_picture;
+    QImage m_double;
 };
 
 // Prints the deal that the game's frame shows: for each tray slot, the piece that its drawing
@@ -79,11 +93,19 @@ int printDeal(const bench::ToolOptions &options, const QImage &picture)
     const QImage frame = QImage(options.text("deal-of")).convertToFormat(QImage::Format_RGB32);
     if (frame.isNull())
         options.fail(QStringLiteral("cannot read the frame ") + options.text("deal-of"));
+    // A frame at twice the scale shows the pieces of the picture at twice the resolution.
+    const int scale = frame.width() / ClientSize.width();
+    const QImage pieces = scale == 2 ? formrt::decodeJpeg(QStringLiteral(":/picture@2x.jpg"))
+                                           .convertToFormat(QImage::Format_RGB32)
+                                     : picture;
+    const auto scaled = [scale](const QRect &rect) {
+        return QRect(rect.topLeft() * scale, rect.size() * scale);
+    };
     QStringList deal;
     for (int slot = 0; slot < Pieces; ++slot) {
-        const QImage shown = frame.copy(drawingArea(traySlot(slot)));
+        const QImage shown = frame.copy(scaled(drawingArea(traySlot(slot))));
         int piece = 0;
-        while (piece < Pieces && picture.copy(pieceArea(piece)) != shown)
+        while (piece < Pieces && pieces.copy(scaled(pieceArea(piece))) != shown)
             ++piece;
         if (piece == Pieces)
             options.fail(QStringLiteral("tray slot %1 shows no piece of the picture").arg(slot));

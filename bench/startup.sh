@@ -28,6 +28,7 @@
 #   MOZARO_STARTUP_ROUNDS=40     rounds of the first frame, after one unmeasured run of each
 #   MOZARO_COLD_ROUNDS=12        rounds of cold and warm starts
 #   MOZARO_CALLGRIND_STARTS=3    callgrind runs of each program (the median counts)
+#   MOZARO_STARTUP_SCALE=1       the scale factor of every program (2: QT_SCALE_FACTOR=2)
 #
 # The results file, when given, gets one line per figure for run.sh:
 #   NAME VALUE [LOW HIGH]
@@ -38,6 +39,14 @@ rounds=${MOZARO_STARTUP_ROUNDS:-40}
 cold_rounds=${MOZARO_COLD_ROUNDS:-12}
 callgrind_starts=${MOZARO_CALLGRIND_STARTS:-3}
 
+# MOZARO_STARTUP_SCALE=2 runs every program at QT_SCALE_FACTOR=2, on a screen large enough for
+# the game's window at that scale; the floor then paints its pieces from the picture at twice
+# the resolution, as the game does.
+scale=${MOZARO_STARTUP_SCALE:-1}
+if [ "$scale" != 1 ]; then
+    export QT_SCALE_FACTOR=$scale
+    export MOZARO_XVFB_SCREEN=2600x1900x24
+fi
 waiter=$build/bench/mozaro_first_frame
 game=$build/mozaro
 bare=$build/bench/mozaro_bare_window
@@ -116,7 +125,7 @@ deal=$("$floor" --deal-of "$work/game.ppm")
 if cmp -s "$work/game.ppm" "$work/floor.ppm"; then
     pixels=identical
 else
-    pixels="$(cmp -l "$work/game.ppm" "$work/floor.ppm" 2>/dev/null | wc -l)_bytes_differ"
+    pixels="$( (cmp -l "$work/game.ppm" "$work/floor.ppm" 2>/dev/null || true) | wc -l)_bytes_differ"
 fi
 echo "The first frames of the game and of its floor (the deal $deal): $pixels"
 echo "floor_pixels $pixels" >>"$results"
