@@ -103,15 +103,14 @@ namespace {
     void drawPicturePart(
         QPainter &painter, qreal ratio, const QPoint &at, const Picture &picture, const QRect &part)
     {
-        const QImage &doubled = ratio > 1.0 ? picture.doubleResolution() : picture.image();
-        if (ratio <= 1.0 || doubled.isNull()) {
+        if (ratio <= 1.0 || picture.doubleResolution().isNull()) {
             painter.drawImage(at, picture.image(), part);
             return;
         }
         // Smooth scaling is exact where each device pixel meets one pixel of the rendition.
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(at, part.size()), doubled,
+        painter.drawImage(QRectF(at, part.size()), picture.doubleResolution(),
             QRectF(QPointF(part.topLeft()) * 2, QSizeF(part.size()) * 2));
         painter.restore();
     }
@@ -186,7 +185,7 @@ protected:
         if (!size().isEmpty())
             painter.drawImage(0, 0, emptyBox(size(), palette(), m_box->backColorRole()));
         // The canvas has the drawing area's size; the Picture may be larger and is cut off.
-        const QRect area = rect().adjusted(PanelWidth, PanelWidth, -PanelWidth, -PanelWidth);
+        const QRect area = m_box->contentsArea();
         if (m_box->m_canvas.isNull() && m_box->Picture().isNull())
             m_box->paintHint(painter, area);
         if (!m_box->Picture().isNull()) {
@@ -435,11 +434,11 @@ void PictureBox::paintHint(QPainter &painter, const QRect &area) const
     const QRgb background = widget()->palette().color(backColorRole()).rgb();
     // On a screen of more device pixels than pixels, the hint is blended from the picture's
     // rendition at twice the resolution, where it has one, as its pieces are painted.
-    const QImage &doubled =
-        widget()->devicePixelRatioF() > 1.0 ? hint->picture.doubleResolution() : image;
-    const bool sharp = !doubled.isNull() && &doubled != &image;
-    const QImage &from = sharp ? doubled : image;
-    const QRect fromPart = sharp ? QRect(part.topLeft() * 2, part.size() * 2) : part;
+    const bool sharp =
+        widget()->devicePixelRatioF() > 1.0 && !hint->picture.doubleResolution().isNull();
+    const QImage &from = sharp ? hint->picture.doubleResolution() : image;
+    const int scale = sharp ? 2 : 1;
+    const QRect fromPart(part.topLeft() * scale, part.size() * scale);
     if (m_hint.isNull() || m_hintSource != from.cacheKey() || m_hintPart != fromPart
         || m_hintBackground != background) {
         m_hint = faint(from, fromPart, background);
@@ -447,14 +446,10 @@ void PictureBox::paintHint(QPainter &painter, const QRect &area) const
         m_hintPart = fromPart;
         m_hintBackground = background;
     }
-    const QPoint at = area.topLeft() + (part.topLeft() - source.topLeft());
-    if (!sharp) {
-        painter.drawImage(at, m_hint);
-        return;
-    }
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(at, part.size()), m_hint);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, sharp);
+    painter.drawImage(
+        QRectF(area.topLeft() + (part.topLeft() - source.topLeft()), part.size()), m_hint);
     painter.restore();
 }
 
