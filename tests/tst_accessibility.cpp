@@ -8,6 +8,7 @@
 
 #include "tests/form_fixture.h"
 
+#include "app/picture_opener.h"
 #include "runtime/accessibility.h"
 #include "runtime/command_button.h"
 #include "runtime/label.h"
@@ -17,10 +18,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -184,6 +187,7 @@ private Q_SLOTS:
     void successTextIsAnnounced();
     void everyMomentOfTheDragIsTold();
     void wholePictureIsTold();
+    void newPictureIsTold();
     void mouseDragIsTold_data();
     void mouseDragIsTold();
     void screenReaderHasTheKeysFirst();
@@ -529,6 +533,23 @@ void tst_Accessibility::wholePictureIsTold()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(h(), QStringList { QStringLiteral("Картината е скрита") });
     QVERIFY(form->dragOutline());
+}
+
+void tst_Accessibility::newPictureIsTold()
+{
+    // A picture of the player's own is told by its file's name, and then the new deal.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("кораб в буря.png"));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path, "PNG"));
+    PictureOpener opener(*form);
+    seen.clear();
+    opener.open(QFile::encodeName(path));
+    QTRY_COMPARE(told(),
+        (QStringList { QStringLiteral("Нова картина: кораб в буря.png"),
+            QStringLiteral("Нова подредба на парчетата") }));
 }
 
 void tst_Accessibility::mouseDragIsTold_data()
