@@ -799,6 +799,9 @@ void tst_Accessibility::bridgeLinesAreHeldBack()
     qCWarning(bridge) << "AtSpiAdaptor::componentInterface does not implement"
                       << QStringLiteral("ScrollTo")
                       << QStringLiteral("/org/a11y/atspi/accessible/2147483653");
+    qCWarning(bridge) << "WARNING Qt AtSpiAdaptor: Accessible invalid: "
+                      << QStringLiteral("QAccessibleInterface(0x55be33c9dff0 invalid)")
+                      << QStringLiteral("/org/a11y/atspi/accessible/2147483796");
     QTest::ignoreMessage(QtWarningMsg, "Could not find accessible on path");
     qCWarning(bridge, "Could not find accessible on path");
     QTest::ignoreMessage(QtWarningMsg, "QSpiApplication is fine");
