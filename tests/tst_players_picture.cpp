@@ -125,6 +125,7 @@ private Q_SLOTS:
     void cleanup();
 
     void startsWithTheFilesPicture();
+    void decodedForTheScreensScale();
     void refusedAtStartKeepsTheGamesPicture_data();
     void refusedAtStartKeepsTheGamesPicture();
     void openingDealsAnewAsTheClearButton();
@@ -193,6 +194,26 @@ void tst_PlayersPicture::startsWithTheFilesPicture()
     QCOMPARE(form->Text1(0).Text(), description);
     QTest::qWait(50);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// On a screen of more device pixels than pixels the picture is cut at twice its size too, from
+// the file itself, as the game's own picture comes at twice its resolution; at 1 it is not.
+void tst_PlayersPicture::decodedForTheScreensScale()
+{
+    opener->startWith(picturePath, PictureLoading(picturePath).take());
+    showForm();
+    const formrt::Picture picture = form->Picture1.Picture();
+    if (form->window()->devicePixelRatio() > 1) {
+        QFile file(QFile::decodeName(picturePath));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const formrt::DecodedPicture twice =
+            formrt::decodePicture(file.readAll(), { QSize(600, 500) }, Qt::white);
+        QCOMPARE(twice.images.size(), size_t(1));
+        QCOMPARE(picture.doubleResolution(), twice.images.front());
+    } else {
+        QVERIFY(picture.doubleResolution().isNull());
+    }
+    QCOMPARE(picture.image(), pictureCut);
 }
 
 void tst_PlayersPicture::refusedAtStartKeepsTheGamesPicture_data()
