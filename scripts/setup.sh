@@ -25,7 +25,7 @@ test=(
     strace locales
 )
 ci=(
-    valgrind clang-format libbenchmark-dev git debootstrap
+    valgrind clang-format libbenchmark-dev git debootstrap libjpeg-turbo-progs netpbm
 )
 
 case "${1:-play}" in
