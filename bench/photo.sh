@@ -209,6 +209,10 @@ floor_jpeg='(ms[r, "floor"] + ms[r, "djpeg"])'
 floor_png='(ms[r, "floor"] + ms[r, "pngtopnm"])'
 ratio floor_jpeg "print $floor_jpeg" "the JPEG's sequential floor, in ms"
 ratio floor_png "print $floor_png" "the PNG's sequential floor, in ms"
+ratio floor_jpeg_plain "print $floor_jpeg / ms[r, \"plain\"]" \
+    "the JPEG's sequential floor against the plain start"
+ratio floor_png_plain "print $floor_png / ms[r, \"plain\"]" \
+    "the PNG's sequential floor against the plain start"
 for kind in "${timed[@]}"; do
     case $kind in
     plain) continue ;;

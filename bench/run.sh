@@ -324,6 +324,9 @@ if [ -n "$(value photo_ms_plain)" ]; then
         refused_row "picture file: JPEG first frame against the plain start" jpeg
         refused_row "picture file: JPEG first frame against its sequential floor" jpeg
     fi
+    row "  its sequential floor against the plain start" "" \
+        "floor+djpeg $(fmt '%.1f ms' "$(value photo_ratio_floor_jpeg 2)")" \
+        "$(interval photo_ratio_floor_jpeg_plain)" "" ""
     if [ "$(shown png)" = "the file's pieces" ]; then
         row "picture file: PNG first frame against its sequential floor" \
             "$(fmt '%.1f ms' "$(value photo_ms_png)")" \
@@ -334,6 +337,9 @@ if [ -n "$(value photo_ms_plain)" ]; then
     else
         refused_row "picture file: PNG first frame against its sequential floor" png
     fi
+    row "  its sequential floor against the plain start" "" \
+        "floor+pngtopnm $(fmt '%.1f ms' "$(value photo_ratio_floor_png 2)")" \
+        "$(interval photo_ratio_floor_png_plain)" "" ""
     if [ "$(shown jpeg)" = "the file's pieces" ]; then
         dm=$(kib_over "$(value photo_peak_kib_jpeg)" "$plain_kib")
         v=$(verdict "$dm" 8)
