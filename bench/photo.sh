@@ -47,7 +47,7 @@ floor=$build/bench/mozaro_floor_window
 require_built "$waiter" "$stopwatch" "$maker" "$game" "$floor"
 for tool in djpeg pngtopnm; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "photo.sh: $tool is missing (libjpeg-turbo-progs, netpbm: bash scripts/setup.sh ci)" >&2
+        echo "photo.sh: $tool is missing (libjpeg-turbo-progs, netpbm: scripts/setup.sh ci)" >&2
         exit 1
     fi
 done
@@ -94,9 +94,9 @@ for kind in jpeg png; do
         shown="the built-in picture"
     elif pieces=$("$maker" --pieces-of "$work/$kind.ppm" --picture "$file" 2>&1); then
         shown="the file's pieces"
-        echo "The first frame with $(basename "$file") shows the file's pieces (the deal, the largest mean" \
-            "difference of a slot to its piece and the smallest to another piece, in levels):" \
-            "$pieces"
+        echo "The first frame with $(basename "$file") shows the file's pieces (the deal, the" \
+            "largest mean difference of a slot to its piece and the smallest to another piece," \
+            "in levels): $pieces"
     else
         shown="other pixels: $pieces"
     fi
