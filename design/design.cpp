@@ -7,6 +7,7 @@
 #include "runtime/icon_decoder.h"
 #include "runtime/jpeg_decoder.h"
 #include "runtime/key_actions.h"
+#include "runtime/twips.h"
 
 #include <QFont>
 #include <QIcon>
@@ -50,10 +51,14 @@ namespace {
     const char *const DoublePictureResource = ":/picture@2x.jpg";
     // What mozaro --help prints; %1 stands for the program's name.
     const char16_t *const Usage =
-        u"Употреба: %1 [ОПЦИЯ]...\n"
+        u"Употреба: %1 [ОПЦИЯ]... [ФАЙЛ]\n"
         u"Пъзел от 30 части: подредете картината, като местите парчетата\n"
         u"с мишката или с клавиатурата. Клавишът H показва бледо цялата\n"
         u"картина в празните клетки и я скрива отново.\n"
+        u"\n"
+        u"С ФАЙЛ пъзелът е от ваша картина (JPEG, PNG, GIF, BMP, WebP, TIFF,\n"
+        u"SVG...), изрязана от средата ѝ. Ctrl+O отваря друга картина; може и\n"
+        u"да пуснете файл с картина върху прозореца.\n"
         u"\n"
         u"  -h, --help      извежда тази помощ и излиза\n"
         u"  -v, --version   извежда версията и излиза\n"
@@ -131,6 +136,58 @@ namespace {
     const char16_t *const WholePictureShown = u"Картината е показана";
     const char16_t *const WholePictureHidden = u"Картината е скрита";
 
+    // A picture of the player's own: its transparent parts show over white.
+    constexpr quint32 PlayersPictureBackground = 0x00FFFFFF;
+    const char16_t *const ChooserTitle = u"Отваряне на картина";
+    const char16_t *const PictureKind = u"Картини";
+    const char16_t *const NewPicture = u"Нова картина: %1";
+    const char16_t *const PictureRefused = u"Файлът „%1“ не става за пъзел: %2.";
+    const char16_t *const PictureRefusedLine = u"'%1': %2";
+    const char16_t *const NotAFile = u"„%1“ не е файл на този компютър.";
+    const char16_t *const NotAFileLine = u"'%1': not a file of this computer";
+
+    // Why a file gives no picture: in the player's words, and in the line's.
+    struct FaultWords
+    {
+        formrt::PictureFault fault;
+        const char16_t *message;
+        const char16_t *line;
+    };
+    const FaultWords FaultTexts[] = {
+        { formrt::PictureFault::Missing, u"няма такъв файл", u"no such file" },
+        { formrt::PictureFault::LinkLoop, u"връзките към него водят в кръг",
+            u"too many levels of links" },
+        { formrt::PictureFault::NotPermitted, u"нямате право да го четете", u"permission denied" },
+        { formrt::PictureFault::NotAFile,
+            u"не е обикновен файл, а папка, устройство, канал или гнездо", u"not a regular file" },
+        { formrt::PictureFault::TooLarge, u"по-голям е от 256 MiB", u"larger than 256 MiB" },
+        { formrt::PictureFault::Empty, u"празен е", u"empty file" },
+        { formrt::PictureFault::ReadFailed, u"не може да бъде прочетен", u"read error" },
+        { formrt::PictureFault::Changed, u"промени се, докато се четеше",
+            u"changed while it was read" },
+        { formrt::PictureFault::UnknownFormat, u"не е картина в познат формат",
+            u"not a picture in a known format" },
+        { formrt::PictureFault::MissingReader, u"за формата %1 е нужен пакетът %2",
+            u"%1 needs the package %2" },
+        { formrt::PictureFault::TooManyPixels,
+            u"картината е по-голяма от 64 мегапиксела или по-широка или по-висока от 32 767 точки",
+            u"more than 64 megapixels, or a side over 32767 pixels" },
+        { formrt::PictureFault::Damaged, u"картината е повредена или непълна",
+            u"damaged or cut short" },
+    };
+    // The packages that hold the readers of the formats that Qt's own plugins leave out.
+    struct ReaderPackage
+    {
+        const char *format;
+        const char *name;
+        const char16_t *package;
+    };
+    const ReaderPackage ReaderPackages[] = {
+        { "webp", "WebP", u"qt6-image-formats-plugins" },
+        { "tiff", "TIFF", u"qt6-image-formats-plugins" },
+        { "svg", "SVG", u"qt6-svg-plugins (libqt6svg6)" },
+    };
+
     const char16_t *const HiddenNote = u"Пъзел от 30 части, 6 колони по 5 реда.\r\n"
                                        u"Картината е 300 на 250 точки.\r\n"
                                        u"Всяка част е 50 на 50 точки.";
@@ -188,6 +245,37 @@ Mozaro::WholePictureKey Mozaro::wholePictureKey()
 {
     return { formrt::keyCodeOfLinuxKey(WholePictureLinuxKey), designText(WholePictureShown),
         designText(WholePictureHidden) };
+}
+
+Mozaro::PlayersPicture Mozaro::playersPicture()
+{
+    return { QSize(formrt::toPixels(SourcePicture.width), formrt::toPixels(SourcePicture.height)),
+        formrt::ColorValue(PlayersPictureBackground), designText(ChooserTitle),
+        designText(PictureKind), designText(NewPicture), designText(PictureRefused),
+        designText(PictureRefusedLine), designText(NotAFile), designText(NotAFileLine) };
+}
+
+Mozaro::Reason Mozaro::pictureFault(formrt::PictureFault fault, const QByteArray &missingFormat)
+{
+    for (const FaultWords &words : FaultTexts) {
+        if (words.fault != fault)
+            continue;
+        Reason reason { designText(words.message), designText(words.line) };
+        if (fault == formrt::PictureFault::MissingReader) {
+            QString name = QString::fromLatin1(missingFormat);
+            QString package;
+            for (const ReaderPackage &reader : ReaderPackages) {
+                if (missingFormat == reader.format) {
+                    name = QString::fromLatin1(reader.name);
+                    package = designText(reader.package);
+                }
+            }
+            reason.message = reason.message.arg(name, package);
+            reason.line = reason.line.arg(name, package);
+        }
+        return reason;
+    }
+    return {};
 }
 
 void Mozaro::setupUi(formrt::Form &form)

@@ -9,7 +9,11 @@
 #include "runtime/label.h"
 #include "runtime/list_box.h"
 #include "runtime/picture_box.h"
+#include "runtime/picture_file.h"
 #include "runtime/text_box.h"
+
+#include <QColor>
+#include <QSize>
 
 namespace formrt {
 class Form;
@@ -38,6 +42,32 @@ public:
         QString hidden;
     };
     static WholePictureKey wholePictureKey();
+
+    // A picture of the player's own, from a file: the size it is cut to (the hidden picture's,
+    // in pixels), the colour that shows under its transparent parts, and the words of the ways
+    // in. In the texts %1 stands for the file's name, %2 for the reason it gives no picture.
+    struct PlayersPicture
+    {
+        QSize size;
+        QColor background;
+        QString chooserTitle;
+        QString kindName;
+        QString newPicture;
+        // The message box, and the line on stderr, about a file that gives no picture.
+        QString refused;
+        QString refusedLine;
+        // A dropped address that names no file of this computer.
+        QString notAFile;
+        QString notAFileLine;
+    };
+    static PlayersPicture playersPicture();
+    // Why a file gives no picture, in the player's words and in the words of the line on stderr.
+    struct Reason
+    {
+        QString message;
+        QString line;
+    };
+    static Reason pictureFault(formrt::PictureFault fault, const QByteArray &missingFormat);
 
     formrt::PictureBox Picture1;
     formrt::ControlArray<formrt::Label> Label1;

@@ -109,6 +109,11 @@ CommandButton::CommandButton(Form &form, const ControlName &name)
     });
 }
 
+void CommandButton::click()
+{
+    button()->click();
+}
+
 QPushButton *CommandButton::button() const
 {
     return static_cast<QPushButton *>(widget());

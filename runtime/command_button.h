@@ -21,6 +21,9 @@ public:
     // What a screen reader is told once the button's Click handler has run; an empty text tells
     // nothing.
     void SetClickedText(const QString &text) { m_clickedText = text; }
+    // Clicks the button as the player would: its Click event runs, and a screen reader is told
+    // the clicked text after it. A disabled button does nothing.
+    void click();
 
     void copySettingsFrom(const Control &model) override;
 

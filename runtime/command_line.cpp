@@ -122,18 +122,25 @@ CommandLine::CommandLine(int argc, char *argv[])
                                        .arg(shownValue(asTyped(arguments, unknown.first()))));
         return;
     }
-    if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty()) {
-        refuse(QStringLiteral("unexpected argument '%1'").arg(shownValue(stray.first())));
+    if (const QStringList files = parser.positionalArguments(); files.size() > 1) {
+        refuse(QStringLiteral("more than one file: '%1'").arg(shownValue(files.at(1))));
         return;
     }
 
-    // Every argument is now one of Qt's options or the value after one; the bytes pass on as
-    // they came. A value may not be empty: "--platform=" names no platform, as "--platform"
+    // Every argument is now one of Qt's options, the value after one or the file; the bytes pass
+    // on as they came. A value may not be empty: "--platform=" names no platform, as "--platform"
     // alone does not.
+    bool afterDashes = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "--")
+        if (argument == "--" && !afterDashes) {
+            afterDashes = true;
             continue;
+        }
+        if (afterDashes || argument == "-" || !argument.startsWith('-')) {
+            m_file = argument;
+            continue;
+        }
         const QByteArray name = optionName(argument);
         const QtOption *option = qtOption(name);
         if (!option)

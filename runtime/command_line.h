@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace formrt {
@@ -16,7 +17,8 @@ namespace formrt {
 // -platform, -platformpluginpath, -platformtheme, -plugin, -qwindowgeometry, -qwindowicon,
 // -qwindowtitle, -reverse, -session, -display, -geometry, -style, -stylesheet, -widgetcount,
 // -nograb, -dograb and -sync. Each is written with one dash or two, and an option's value
-// follows as the next argument or after '='. Anything else is a usage error.
+// follows as the next argument or after '='. Besides the options it may name one file (after
+// "--" too, where a name may begin with a dash). Anything else is a usage error.
 class CommandLine
 {
 public:
@@ -38,6 +40,8 @@ public:
     // Whether the options name Qt's platform plugin, or the X display.
     bool choosesPlatform() const { return m_choosesPlatform; }
     bool choosesDisplay() const { return m_choosesDisplay; }
+    // The file named, as the bytes of its argument; none when no file is named.
+    const std::optional<QByteArray> &file() const { return m_file; }
 
     // The arguments for the application to run with: the program's name, then Qt's options in
     // the order given, each written as Qt reads it (a value after '=' becomes the next argument).
@@ -53,6 +57,7 @@ private:
     QString m_error;
     bool m_choosesPlatform = false;
     bool m_choosesDisplay = false;
+    std::optional<QByteArray> m_file;
     std::vector<QByteArray> m_qtArguments;
     std::vector<char *> m_qtArgv;
     int m_qtArgc = 0;

@@ -41,4 +41,11 @@ void reportError(const QString &handler, const QString &message)
     currentReporter()(handler, message);
 }
 
+void reportProblem(QWidget *window, const QString &line, const QString &message)
+{
+    const ApplicationSettings &settings = applicationSettings();
+    writeMessageLine(settings.name, line);
+    QMessageBox::warning(window, settings.displayName, message);
+}
+
 } // namespace formrt

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace formrt {
 
 // Receives every error that ends an event handler, with the handler's name.
@@ -19,6 +21,11 @@ ErrorReporter setErrorReporter(ErrorReporter reporter);
 
 // Reports an error that ended the named handler.
 void reportError(const QString &handler, const QString &message);
+
+// Tells the user of something the program could not do, which ends nothing: line on stderr,
+// after the program's name (its values shown already, see message_line.h), and message in a
+// warning box headed by the program's display name, over the given window.
+void reportProblem(QWidget *window, const QString &line, const QString &message);
 
 } // namespace formrt
 

@@ -11,11 +11,16 @@
 #include "runtime/twips.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QIcon>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -42,6 +47,12 @@ namespace {
         {
         }
 
+        void setUrlDrop(std::function<void(const QList<QUrl> &)> handler)
+        {
+            m_urlDrop = std::move(handler);
+            setAcceptDrops(bool(m_urlDrop));
+        }
+
         void setBackColor(const QColor &color)
         {
             m_backColor = color;
@@ -63,6 +74,34 @@ namespace {
             }
         }
 
+        void dragEnterEvent(QDragEnterEvent *event) override
+        {
+            if (m_urlDrop && event->mimeData()->hasUrls())
+                event->acceptProposedAction();
+        }
+
+        void dragMoveEvent(QDragMoveEvent *event) override
+        {
+            if (m_urlDrop && event->mimeData()->hasUrls())
+                event->acceptProposedAction();
+        }
+
+        // The drop is answered at once; what it brings is handled once the platform's drag is
+        // over, since the handler may open a window of its own.
+        void dropEvent(QDropEvent *event) override
+        {
+            if (!m_urlDrop || !event->mimeData()->hasUrls())
+                return;
+            event->acceptProposedAction();
+            QMetaObject::invokeMethod(
+                this,
+                [this, urls = event->mimeData()->urls()] {
+                    if (m_urlDrop)
+                        m_urlDrop(urls);
+                },
+                Qt::QueuedConnection);
+        }
+
         void changeEvent(QEvent *event) override
         {
             QWidget::changeEvent(event);
@@ -73,6 +112,7 @@ namespace {
 
     private:
         QColor m_backColor;
+        std::function<void(const QList<QUrl> &)> m_urlDrop;
     };
 
 } // namespace
@@ -212,6 +252,16 @@ void Form::settleWidgets()
     m_held.clear();
     for (Control *control : held)
         control->settle();
+}
+
+void Form::cancelDrag()
+{
+    m_drag->cancel();
+}
+
+void Form::setUrlDrop(std::function<void(const QList<QUrl> &urls)> handler)
+{
+    static_cast<FormWindow *>(m_window)->setUrlDrop(std::move(handler));
 }
 
 void Form::setHints(std::function<std::optional<PicturePart>(const PictureBox &box)> hintOf)

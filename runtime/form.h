@@ -8,6 +8,7 @@
 #include "runtime/twips.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,7 @@
 class QColor;
 class QFont;
 class QIcon;
+class QUrl;
 class QWidget;
 
 namespace formrt {
@@ -77,6 +79,16 @@ public:
     // stay where they stand when their elements were loaded again and shown there, as the
     // outermost handler ends, and before an error is reported.
     void dispatch(const QString &handlerName, const std::function<void()> &handler);
+
+    // Ends a drag in progress without a drop, as Escape does: the piece goes back, and a screen
+    // reader is told so.
+    void cancelDrag();
+
+    // Files dragged from another program (a file manager) and dropped anywhere on the window:
+    // the handler gets the URLs of a drop that carries a list of them (text/uri-list), once the
+    // drop is over, and other drops are turned down. Without a handler the window takes no drops.
+    // The form's own drag of its controls is not the platform's and never comes here.
+    void setUrlDrop(std::function<void(const QList<QUrl> &urls)> handler);
 
     // The keys of the window's own (see KeyActions).
     KeyActions &keyActions() { return m_keyActions; }

@@ -63,6 +63,12 @@ struct PictureFileContents
 // MaxPictureFileBytes bytes, and read once to its end.
 PictureFileContents readPictureFile(const QByteArray &path);
 
+// Called by readPictureFile with the open file's descriptor after it is checked and before it is
+// read; none by default. The tests change a file there, to see what a file that changes while it
+// is read gives. Any thread may set it; it applies to every reading after.
+using PictureFileReadHook = void (*)(int fd);
+void setPictureFileReadHook(PictureFileReadHook hook);
+
 struct DecodedPicture
 {
     // One picture for each size asked, in that order, exactly of that size, opaque (Format_RGB32);
@@ -77,7 +83,10 @@ struct DecodedPicture
 // for each size the centred part of it with that size's proportions, as large as the picture
 // allows, scaled smoothly to that size; transparent parts are shown over background. The
 // picture is decoded at the size that the cut needs where the reader can scale while decoding,
-// and its header is checked against the limits before any pixel is decoded.
+// and its header is checked against the limits before any pixel is decoded. An empty size gets a
+// null image in its place. Safe on any thread: it uses QImage, QImageReader and QPainter on a
+// QImage alone. It sets QImageReader's allocation limit for the process, once, to what a picture
+// at the limits needs.
 DecodedPicture decodePicture(
     const QByteArray &bytes, const std::vector<QSize> &sizes, const QColor &background);
 

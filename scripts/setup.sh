@@ -23,6 +23,7 @@ test=(
     qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi orca
     sway grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
     strace locales
+    qt6-image-formats-plugins python3-pil
 )
 ci=(
     valgrind clang-format libbenchmark-dev git debootstrap libjpeg-turbo-progs netpbm
@@ -38,6 +39,32 @@ case "${1:-play}" in
         ;;
 esac
 
+run_as_root=()
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then
+    run_as_root=(sudo)
+fi
+
+# Qt's SVG image plugin has a package of its own in newer Debian (qt6-svg-plugins) and comes
+# with the library's package in older (libqt6svg6): the one that apt offers is taken, after
+# reading apt's lists when it knows neither.
+svg_plugin() {
+    local p
+    for p in qt6-svg-plugins libqt6svg6; do
+        if apt-cache show "$p" >/dev/null 2>&1; then
+            echo "$p"
+            return
+        fi
+    done
+}
+if [ "${1:-play}" != play ]; then
+    svg=$(svg_plugin)
+    if [ -z "$svg" ] && { [ "$(id -u)" -eq 0 ] || [ "${#run_as_root[@]}" -gt 0 ]; }; then
+        "${run_as_root[@]}" apt-get update -qq
+        svg=$(svg_plugin)
+    fi
+    packages+=("${svg:-libqt6svg6}")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -46,11 +73,8 @@ for p in "${packages[@]}"; do
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
-run_as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-        run_as_root=(sudo)
-    else
+    if [ "${#run_as_root[@]}" -eq 0 ]; then
         echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
         exit 1
     fi

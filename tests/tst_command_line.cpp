@@ -64,6 +64,8 @@ private Q_SLOTS:
     void ownOptions();
     void usageErrors_data();
     void usageErrors();
+    void file_data();
+    void file();
     void noArgumentsAtAll();
     void helpNamesOnlyOptionsTaken();
 };
@@ -172,16 +174,14 @@ void tst_CommandLine::usageErrors_data()
         << QByteArrayList { "--foo=bar" } << QStringLiteral("unknown option '--foo'");
     QTest::newRow("an X11 option that Qt does not document")
         << QByteArrayList { "-title", "T" } << QStringLiteral("unknown option '-title'");
-    QTest::newRow("a stray argument")
-        << QByteArrayList { "picture.jpg" } << QStringLiteral("unexpected argument 'picture.jpg'");
-    QTest::newRow("a lone dash") << QByteArrayList { "-" }
-                                 << QStringLiteral("unexpected argument '-'");
-    QTest::newRow("an empty argument")
-        << QByteArrayList { "" } << QStringLiteral("unexpected argument ''");
-    QTest::newRow("an option after --")
-        << QByteArrayList { "--", "--help" } << QStringLiteral("unexpected argument '--help'");
-    QTest::newRow("a stray argument after Qt's options") << QByteArrayList { "-platform", "xcb",
-        "extra" } << QStringLiteral("unexpected argument 'extra'");
+    QTest::newRow("two files") << QByteArrayList { "a.jpg", "b.png" }
+                               << QStringLiteral("more than one file: 'b.png'");
+    QTest::newRow("a second file after --") << QByteArrayList { "a.jpg", "--", "--help" }
+                                            << QStringLiteral("more than one file: '--help'");
+    QTest::newRow("a second file after Qt's options") << QByteArrayList { "a.jpg", "-platform",
+        "xcb", "extra" } << QStringLiteral("more than one file: 'extra'");
+    QTest::newRow("a second file refuses the help asked for with it")
+        << QByteArrayList { "--help", "a", "b" } << QStringLiteral("more than one file: 'b'");
     QTest::newRow("Qt's option without its value")
         << QByteArrayList { "-platform" } << QStringLiteral("missing value after '-platform'");
     QTest::newRow("a value after '=' for an option that takes none")
@@ -189,12 +189,11 @@ void tst_CommandLine::usageErrors_data()
         << QStringLiteral("unexpected value after '--reverse'");
     QTest::newRow("an unknown option refuses the help asked for with it")
         << QByteArrayList { "--help", "--foo" } << QStringLiteral("unknown option '--foo'");
-    QTest::newRow("a newline in a stray argument shows as '?'")
-        << QByteArrayList { "two\nlines" } << QStringLiteral("unexpected argument 'two?lines'");
+    QTest::newRow("a newline in a second file shows as '?'") << QByteArrayList { "a",
+        "two\nlines" } << QStringLiteral("more than one file: 'two?lines'");
     const QByteArray longValue(100000, 'A');
-    QTest::newRow("a stray argument of 100 KB is cut to 80 characters")
-        << QByteArrayList { longValue }
-        << QStringLiteral("unexpected argument '%1...'").arg(QString(80, u'A'));
+    QTest::newRow("a second file of 100 KB is cut to 80 characters") << QByteArrayList { "a",
+        longValue } << QStringLiteral("more than one file: '%1...'").arg(QString(80, u'A'));
     QTest::newRow("an unknown option of 100 KB is cut to 80 characters, in its quotes")
         << QByteArrayList { "--" + longValue }
         << QStringLiteral("unknown option '--%1...'").arg(QString(78, u'A'));
@@ -207,14 +206,14 @@ void tst_CommandLine::usageErrors_data()
     // An emoji is two UTF-16 units and one character.
     const QString emoji = QStringLiteral("\U0001F9E9");
     QTest::newRow("81 emoji are 81 characters: 80 are shown")
-        << QByteArrayList { emoji.repeated(81).toUtf8() }
-        << QStringLiteral("unexpected argument '%1...'").arg(emoji.repeated(80));
+        << QByteArrayList { "a", emoji.repeated(81).toUtf8() }
+        << QStringLiteral("more than one file: '%1...'").arg(emoji.repeated(80));
     QTest::newRow("a line or paragraph separator in an argument shows as '?'")
-        << QByteArrayList { QStringLiteral("a\u2028b\u2029c").toUtf8() }
-        << QStringLiteral("unexpected argument 'a?b?c'");
+        << QByteArrayList { "a", QStringLiteral("a\u2028b\u2029c").toUtf8() }
+        << QStringLiteral("more than one file: 'a?b?c'");
     QTest::newRow("80 Cyrillic letters are 80 characters, not 160 bytes")
-        << QByteArrayList { QString(81, u'Ж').toUtf8() }
-        << QStringLiteral("unexpected argument '%1...'").arg(QString(80, u'Ж'));
+        << QByteArrayList { "a", QString(81, u'Ж').toUtf8() }
+        << QStringLiteral("more than one file: '%1...'").arg(QString(80, u'Ж'));
 }
 
 void tst_CommandLine::usageErrors()
@@ -227,6 +226,42 @@ void tst_CommandLine::usageErrors()
     QCOMPARE(commandLine.error(), error);
 }
 
+void tst_CommandLine::file_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("qt");
+    QTest::newRow("a file alone") << QByteArrayList { "picture.jpg" } << QByteArray("picture.jpg")
+                                  << QByteArrayList { "mozaro" };
+    QTest::newRow("between Qt's options, which pass on without it")
+        << QByteArrayList { "-platform", "xcb", "my picture.png", "-reverse" }
+        << QByteArray("my picture.png")
+        << QByteArrayList { "mozaro", "-platform", "xcb", "-reverse" };
+    QTest::newRow("after --, where it may begin with a dash")
+        << QByteArrayList { "--", "--help" } << QByteArray("--help") << QByteArrayList { "mozaro" };
+    QTest::newRow("after -- a second -- is the file")
+        << QByteArrayList { "--", "--" } << QByteArray("--") << QByteArrayList { "mozaro" };
+    QTest::newRow("a lone dash is a file's name, not standard input")
+        << QByteArrayList { "-" } << QByteArray("-") << QByteArrayList { "mozaro" };
+    QTest::newRow("an empty argument names a file, which is then missing")
+        << QByteArrayList { "" } << QByteArray("") << QByteArrayList { "mozaro" };
+    QTest::newRow("bytes that are not UTF-8 pass as they are")
+        << QByteArrayList { "caf\xe9\nphoto.jpg" } << QByteArray("caf\xe9\nphoto.jpg")
+        << QByteArrayList { "mozaro" };
+}
+
+void tst_CommandLine::file()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, qt);
+    Arguments given(arguments);
+    formrt::CommandLine commandLine(given.argc(), given.argv());
+    QCOMPARE(commandLine.request(), Request::Run);
+    QCOMPARE(commandLine.file(), std::optional<QByteArray>(file));
+    QCOMPARE(qtArguments(commandLine), qt);
+}
+
 // A program can be started with an empty argument list, without even its own name.
 void tst_CommandLine::noArgumentsAtAll()
 {
@@ -234,6 +269,7 @@ void tst_CommandLine::noArgumentsAtAll()
     formrt::CommandLine commandLine(0, argv);
     QCOMPARE(commandLine.request(), Request::Run);
     QCOMPARE(qtArguments(commandLine), QByteArrayList { QByteArray() });
+    QVERIFY(!commandLine.file());
 }
 
 // Every option that --help names is one that the command line takes, alone or with a value.

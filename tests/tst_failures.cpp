@@ -270,35 +270,37 @@ void tst_Failures::commandLine_data()
     QTest::newRow("an unknown option is refused before a display is opened")
         << QStringList { QStringLiteral("--foo") } << unserved << 2 << QByteArray()
         << QStringLiteral("mozaro: unknown option '--foo'") + seeHelp;
-    QTest::newRow("a stray argument is refused before a display is opened")
-        << QStringList { QStringLiteral("picture.jpg") } << unserved << 2 << QByteArray()
-        << QStringLiteral("mozaro: unexpected argument 'picture.jpg'") + seeHelp;
+    QTest::newRow("a second file is refused before a display is opened")
+        << QStringList { QStringLiteral("a.jpg"), QStringLiteral("picture.jpg") } << unserved << 2
+        << QByteArray() << QStringLiteral("mozaro: more than one file: 'picture.jpg'") + seeHelp;
     QTest::newRow("Qt's option without its value is refused")
         << QStringList { QStringLiteral("-platform") } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: missing value after '-platform'") + seeHelp;
-    QTest::newRow("a stray argument of 100 KB is named by its first 80 characters")
-        << QStringList { LongValue } << QString() << 2 << QByteArray()
-        << QStringLiteral("mozaro: unexpected argument '%1...'").arg(LongValue.left(80)) + seeHelp;
+    QTest::newRow("a second file of 100 KB is named by its first 80 characters")
+        << QStringList { QStringLiteral("a"), LongValue } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: more than one file: '%1...'").arg(LongValue.left(80)) + seeHelp;
     // 80 Cyrillic letters take 160 bytes: the line is cut where it reaches 199 bytes.
-    QTest::newRow("a stray argument of Cyrillic letters is cut to a line of 199 bytes")
-        << QStringList { QString(1000, u'Ж') } << QString() << 2 << QByteArray()
-        << QStringLiteral("mozaro: unexpected argument '%1...'; ...\n").arg(QString(80, u'Ж'));
+    QTest::newRow("a second file of Cyrillic letters is cut to a line of 199 bytes")
+        << QStringList { QStringLiteral("a"), QString(1000, u'Ж') } << QString() << 2
+        << QByteArray()
+        << QStringLiteral("mozaro: more than one file: '%1...'; ...\n").arg(QString(80, u'Ж'));
     QTest::newRow("an empty --platform= is refused like --platform without a value")
         << QStringList { QStringLiteral("--platform=") } << QString() << 2 << QByteArray()
         << QStringLiteral("mozaro: missing value after '--platform='") + seeHelp;
     // 53 Cyrillic letters and 27 Latin ones: 80 characters, 133 bytes, and a line of 198.
     const QString fits = QString(53, u'Ж') + QString(27, u'a');
     QTest::newRow("a line of 198 bytes is written whole")
-        << QStringList { fits } << QString() << 2 << QByteArray()
-        << QStringLiteral("mozaro: unexpected argument '%1'").arg(fits) + seeHelp;
+        << QStringList { QStringLiteral("a"), fits } << QString() << 2 << QByteArray()
+        << QStringLiteral("mozaro: more than one file: '%1'").arg(fits) + seeHelp;
     // Emoji take four bytes each: 41 of them fill the line to 196 bytes, and the "..." after.
     const QString emoji = QStringLiteral("\U0001F9E9");
     QTest::newRow("a line cut in a run of emoji ends after a whole one")
-        << QStringList { emoji.repeated(100) } << QString() << 2 << QByteArray()
-        << QStringLiteral("mozaro: unexpected argument '%1...\n").arg(emoji.repeated(41));
-    QTest::newRow("a stray argument of two lines is named on one")
-        << QStringList { QStringLiteral("две\nреда") } << QString() << 2 << QByteArray()
-        << QStringLiteral("mozaro: unexpected argument 'две?реда'") + seeHelp;
+        << QStringList { QStringLiteral("a"), emoji.repeated(100) } << QString() << 2
+        << QByteArray()
+        << QStringLiteral("mozaro: more than one file: '%1...\n").arg(emoji.repeated(41));
+    QTest::newRow("a second file of two lines is named on one")
+        << QStringList { QStringLiteral("a"), QStringLiteral("две\nреда") } << QString() << 2
+        << QByteArray() << QStringLiteral("mozaro: more than one file: 'две?реда'") + seeHelp;
 }
 
 // The command line is read before any display is opened: with no display, and with one that

@@ -40,6 +40,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -358,6 +359,8 @@ private:
 
     std::unique_ptr<LiveWindow> m_window;
     QProcess m_windowManager;
+    // Where the window manager writes its log and caches, shared with no other test's.
+    QTemporaryDir m_windowManagerCache;
     QString m_program;
     screenchecks::PieceTiles m_tiles { FocusMarkRing };
     QRgb m_buttonFace = 0;
@@ -406,10 +409,14 @@ void tst_Monkey::initTestCase()
     const QString pictureWrong = m_tiles.load();
     QVERIFY2(pictureWrong.isEmpty(), qPrintable(pictureWrong));
 
-    // The window manager reads only the test's configuration, nothing of this machine's.
+    // The window manager reads only the test's configuration, nothing of this machine's, and
+    // writes into a folder of its own.
+    QVERIFY2(m_windowManagerCache.isValid(), qPrintable(m_windowManagerCache.errorString()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), config);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_windowManagerCache.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_windowManagerCache.path());
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedChannels);
     m_windowManager.start(openbox, { QStringLiteral("--sm-disable") });

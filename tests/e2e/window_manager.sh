@@ -23,14 +23,26 @@ until_true() {
     done
 }
 
-openbox --config-file /dev/null >/dev/null 2>&1 &
+# openbox with its stock settings, and folders of its own for what it reads and writes (its log
+# among them), shared with no other test's window manager and nothing of this machine's user.
+home=$(mktemp -d)
+game=""
+manager=""
+trap 'kill $game $manager 2>/dev/null || true; rm -rf "$home"' EXIT
+XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_DATA_HOME=$home/data \
+    XDG_CONFIG_DIRS=$home/config openbox --config-file /dev/null --sm-disable \
+    >"$home/openbox.log" 2>&1 &
 manager=$!
-until_true xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 \
-    && until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || fail "openbox did not start"
+# Until openbox owns the screen, or has ended: then what it said tells why.
+manages_screen() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$manager" 2>/dev/null || return 0
+    return 1
+}
+until_true manages_screen && kill -0 "$manager" 2>/dev/null \
+    || fail "openbox did not start: $(tr '\n' ' ' <"$home/openbox.log" | cut -c1-150)"
 QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
 game=$!
-trap 'kill "$game" "$manager" 2>/dev/null || true' EXIT
 
 window=""
 found() { window=$(xdotool search --onlyvisible --name "drag and drop" 2>/dev/null | head -n 1); [ -n "$window" ]; }
