@@ -20,8 +20,8 @@
 // the cut is the centred part of the picture with the proportions of 300 x 250, as large as the
 // picture allows, scaled smoothly to that size. The game decodes the file its own way (a JPEG at
 // a reduced size), so a slot matches the piece it differs least from, by the mean difference of
-// its channels; it fails unless every slot matches a piece closely and the 30 slots show the 30
-// pieces.
+// its channels after a blur over 3 x 3 pixels; it fails unless every slot matches a piece
+// closely and the 30 slots show the 30 pieces.
 #include "bench/tool_options.h"
 #include "tests/window_layout.h"
 
@@ -272,6 +272,29 @@ QImage expectedCut(const QImage &picture)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// The picture with each pixel the mean of the 3 x 3 around it (as far as the picture goes).
+QImage blurred(const QImage &image)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int v = std::max(0, y - 1); v <= std::min(image.height() - 1, y + 1); ++v) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(v));
+                for (int u = std::max(0, x - 1); u <= std::min(image.width() - 1, x + 1); ++u) {
+                    r += qRed(line[u]);
+                    g += qGreen(line[u]);
+                    b += qBlue(line[u]);
+                    ++n;
+                }
+            }
+            o[x] = qRgb(r / n, g / n, b / n);
+        }
+    }
+    return out;
+}
+
 // The mean difference of the channels of two pictures of one size, in levels of 255.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -289,9 +312,11 @@ double meanDifference(const QImage &a, const QImage &b)
 
 int printPieces(const bench::ToolOptions &options)
 {
-    // A slot shows its piece closely when it differs by at most this many levels on the mean.
-    // Decoded at an eighth and scaled from there, as Qt's reader can, the cut differs from ours
-    // by 0.3 levels; two neighbouring pieces of the sky, by about 7.
+    // A slot shows its piece closely when, both blurred over 3 x 3 pixels, they differ by at
+    // most this many levels on the mean. The blur leaves out where the cut falls within a
+    // pixel: the game's cut, decoded at an eighth, scaled to 375 x 250 and cut at a whole pixel
+    // of that, stands half a pixel from ours and differs from it by 1.3 levels (3.7 unblurred);
+    // two neighbouring pieces of the sky differ by about 6.7.
     const double close = 3;
     const QImage frame = QImage(options.text("pieces-of")).convertToFormat(QImage::Format_RGB32);
     if (frame.size() != ClientSize)
@@ -303,7 +328,7 @@ int printPieces(const bench::ToolOptions &options)
     if (picture.isNull())
         options.fail(QStringLiteral("cannot read the picture %1: %2")
                          .arg(options.text("picture"), reader.errorString()));
-    const QImage cut = expectedCut(picture);
+    const QImage cut = blurred(expectedCut(picture));
     std::array<QImage, Pieces> pieces;
     for (int piece = 0; piece < Pieces; ++piece)
         pieces[piece] = cut.copy(pieceArea(piece));
@@ -312,7 +337,7 @@ int printPieces(const bench::ToolOptions &options)
     double worst = 0;
     double nearestOther = 255;
     for (int slot = 0; slot < Pieces; ++slot) {
-        const QImage area = frame.copy(drawingArea(traySlot(slot)));
+        const QImage area = blurred(frame.copy(drawingArea(traySlot(slot))));
         std::array<double, Pieces> differences {};
         for (int piece = 0; piece < Pieces; ++piece)
             differences[piece] = meanDifference(area, pieces[piece]);

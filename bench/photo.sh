@@ -14,7 +14,8 @@
 #   - Whether the game takes the file: its first frame with the file (mozaro_first_frame
 #     --frame) must differ from the plain start's and show the 30 pieces of the file's
 #     300 x 250 cut in its tray slots (mozaro_photo --pieces-of). A program that refuses the
-#     file, or shows the built-in picture, is reported so and never timed: the script then ends
+#     file, or shows the built-in picture (mozaro_floor_window --deal-of finds its pieces), is
+#     reported so and never timed: the script then ends
 #     with status 1, after the rest is measured.
 #   - Exec to the first frame: rounds of mozaro, mozaro photo.jpg, mozaro photo.png, the floor,
 #     djpeg -scale 1/8 photo.jpg and pngtopnm photo.png (each decoder writing to /dev/null,
@@ -91,12 +92,14 @@ for kind in jpeg png; do
         message=$(head -n 1 <<<"$message")
         shown="refused: status $status${message:+, \"$message\"}"
     elif cmp -s "$work/plain.ppm" "$work/$kind.ppm"; then
-        shown="the built-in picture"
+        shown="the plain start's frame"
     elif pieces=$("$maker" --pieces-of "$work/$kind.ppm" --picture "$file" 2>&1); then
         shown="the file's pieces"
         echo "The first frame with $(basename "$file") shows the file's pieces (the deal, the" \
             "largest mean difference of a slot to its piece and the smallest to another piece," \
             "in levels): $pieces"
+    elif deal=$("$floor" --deal-of "$work/$kind.ppm" 2>/dev/null); then
+        shown="the built-in picture (the deal $deal)"
     else
         shown="other pixels: $pieces"
     fi
