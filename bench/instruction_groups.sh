@@ -96,6 +96,7 @@ if [ -n "$photo" ]; then
     done
     rows='the file|formrt::readPictureFile|reading the file whole
 the file|formrt::decodePicture|decoding it and cutting the picture of the pieces
+the file|QImageReader::canRead|the image reader of Qt finding the format
 the file|QImageReader::read|the image reader of Qt decoding
 the file|jpeg_start_decompress|libjpeg starting to decode
 the file|jpeg_read_scanlines|libjpeg decoding the rows

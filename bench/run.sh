@@ -282,6 +282,12 @@ photo_group()
             next }
         $1 == "photo_group" && index($0, " " f " (") { print $(NF + column); exit }' "$results"
 }
+# photo_beyond FUNCTION: the JPEG's start's instructions in the function beyond the plain start's.
+photo_beyond()
+{
+    awk -v a="$(photo_group "$1" JPEG)" -v b="$(photo_group "$1" mozaro)" \
+        'BEGIN { printf "%.3f", a - b }'
+}
 # refused_row LABEL KIND: a row of a file (KIND jpeg or png) that the game did not show, failed.
 refused_row()
 {
@@ -306,10 +312,12 @@ if [ -n "$(value photo_ms_plain)" ]; then
     'BEGIN { print a - b }')") instructions more than the plain start: reading the file\
  $(photo_group formrt::readPictureFile JPEG) M, decoding and cutting it\
  $(photo_group formrt::decodePicture JPEG) M (Qt's reader $(photo_group QImageReader::read JPEG) M,\
- libjpeg's rows $(photo_group jpeg_read_scanlines JPEG) M, scaling\
- $(photo_group QImage::scaled JPEG) M), loading the image plugins\
- $(photo_group QFactoryLoader::instance JPEG) M against $(photo_group QFactoryLoader::instance \
-    mozaro) M (the table at the end)"
+ of which libjpeg's rows $(photo_beyond jpeg_read_scanlines) M and scaling\
+ $(photo_group QImage::scaled JPEG) M; finding the format $(photo_group QImageReader::canRead JPEG) M;\
+ the rest $(awk -v d="$(photo_group formrt::decodePicture JPEG)" \
+    -v r="$(photo_group QImageReader::read JPEG)" -v c="$(photo_group QImageReader::canRead JPEG)" \
+    'BEGIN { printf "%.3f", d - r - c }') M), loading the image plugins\
+ $(photo_beyond QFactoryLoader::instance) M more (the table at the end)"
         r=$(value photo_ratio_jpeg_floor 2)
         v=$(verdict "$r" 1.1)
         row "picture file: JPEG first frame against its sequential floor" \
