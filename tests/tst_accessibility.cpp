@@ -8,6 +8,7 @@
 
 #include "tests/form_fixture.h"
 
+#include "app/picture_opener.h"
 #include "runtime/accessibility.h"
 #include "runtime/command_button.h"
 #include "runtime/label.h"
@@ -17,10 +18,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -184,6 +187,7 @@ private Q_SLOTS:
     void successTextIsAnnounced();
     void everyMomentOfTheDragIsTold();
     void wholePictureIsTold();
+    void newPictureIsTold();
     void mouseDragIsTold_data();
     void mouseDragIsTold();
     void screenReaderHasTheKeysFirst();
@@ -531,6 +535,23 @@ void tst_Accessibility::wholePictureIsTold()
     QVERIFY(form->dragOutline());
 }
 
+void tst_Accessibility::newPictureIsTold()
+{
+    // A picture of the player's own is told by its file's name, and then the new deal.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("кораб в буря.png"));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path, "PNG"));
+    PictureOpener opener(*form);
+    seen.clear();
+    opener.open(QFile::encodeName(path));
+    QTRY_COMPARE(told(),
+        (QStringList { QStringLiteral("Нова картина: кораб в буря.png"),
+            QStringLiteral("Нова подредба на парчетата") }));
+}
+
 void tst_Accessibility::mouseDragIsTold_data()
 {
     QTest::addColumn<MouseEnd>("end");
@@ -778,6 +799,9 @@ void tst_Accessibility::bridgeLinesAreHeldBack()
     qCWarning(bridge) << "AtSpiAdaptor::componentInterface does not implement"
                       << QStringLiteral("ScrollTo")
                       << QStringLiteral("/org/a11y/atspi/accessible/2147483653");
+    qCWarning(bridge) << "WARNING Qt AtSpiAdaptor: Accessible invalid: "
+                      << QStringLiteral("QAccessibleInterface(0x55be33c9dff0 invalid)")
+                      << QStringLiteral("/org/a11y/atspi/accessible/2147483796");
     QTest::ignoreMessage(QtWarningMsg, "Could not find accessible on path");
     qCWarning(bridge, "Could not find accessible on path");
     QTest::ignoreMessage(QtWarningMsg, "QSpiApplication is fine");
