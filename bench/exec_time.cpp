@@ -24,11 +24,17 @@
 
 int main(int argc, char *argv[])
 {
+    const char *const help = "usage: mozaro_exec_time [--] PROGRAM [ARGUMENT...]\n"
+                             "Times a program from its fork to its end, its output on /dev/null.\n";
     int first = 1;
+    if (first < argc && std::strcmp(argv[first], "--help") == 0) {
+        std::fputs(help, stdout);
+        return 0;
+    }
     if (first < argc && std::strcmp(argv[first], "--") == 0)
         ++first;
     if (first >= argc || argv[first][0] == '-') {
-        std::fputs("usage: mozaro_exec_time [--] PROGRAM [ARGUMENT...]\n", stderr);
+        std::fputs(help, stderr);
         return 1;
     }
     char **program = argv + first;
