@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -859,12 +860,17 @@ void tst_Accessibility::newWidgetAtAGoneWidgetsAddressHasNothingOfIt()
     formrt::hideFromScreenReaders(gone);
     const void *address = gone;
     delete gone;
+    // The widgets made elsewhere meanwhile go once one is made there, or none is.
     QWidget *reborn = nullptr;
+    std::vector<std::unique_ptr<QWidget>> elsewhere;
     for (int k = 0; k < 100 && !reborn; ++k) {
-        auto *made = new QWidget(&window);
-        if (made == address)
-            reborn = made;
+        auto made = std::make_unique<QWidget>(&window);
+        if (made.get() == address)
+            reborn = made.release();
+        else
+            elsewhere.push_back(std::move(made));
     }
+    elsewhere.clear();
     if (!reborn)
         QSKIP("no new widget was made at the address of the one that went");
     reborn->show();
