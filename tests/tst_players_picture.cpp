@@ -15,8 +15,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -91,6 +93,12 @@ void whenModalShows(std::function<void(QWidget *modal)> act)
         poll->stop();
         poll->deleteLater();
         act(modal);
+        // A modal window that the act left open would hold the test in its loop: it closes
+        // after a while, and the test then fails on what it finds.
+        QTimer::singleShot(10000, qApp, [left = QPointer<QWidget>(modal)] {
+            if (auto *dialog = qobject_cast<QDialog *>(left.data()))
+                dialog->reject();
+        });
     });
     poll->start(10);
 }
@@ -389,8 +397,11 @@ void tst_PlayersPicture::ctrlOChoosesByKeysAndWritesNothing()
             if (!button->text().isEmpty())
                 buttons << button->text();
         }
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ship.png"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Typed into the field of the file's name, which has the chooser's focus.
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QTest::keyClicks(name, QStringLiteral("ship.png"));
+        QTest::keyClick(name, Qt::Key_Return);
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
     QTRY_VERIFY(!QApplication::activeModalWidget());
