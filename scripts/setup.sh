@@ -13,7 +13,7 @@ set -euo pipefail
 play=(
     g++ cmake ninja-build pkgconf
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libfontconfig-dev libjpeg-dev
-    fonts-liberation fontconfig
+    fonts-liberation fontconfig qt6-image-formats-plugins
 )
 test=(
     libx11-dev libxcb1-dev
@@ -22,8 +22,7 @@ test=(
     build-essential debhelper lintian devscripts diffoscope-minimal git
     qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi orca
     sway grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
-    strace locales
-    qt6-image-formats-plugins python3-pil
+    strace locales python3-pil desktop-base libglib2.0-bin
 )
 ci=(
     valgrind clang-format libbenchmark-dev git debootstrap libjpeg-turbo-progs netpbm
@@ -44,9 +43,10 @@ if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then
     run_as_root=(sudo)
 fi
 
-# Qt's SVG image plugin has a package of its own in newer Debian (qt6-svg-plugins) and comes
-# with the library's package in older (libqt6svg6): the one that apt offers is taken, after
-# reading apt's lists when it knows neither.
+# The readers of the picture formats beyond Qt's own plugins: WebP and TIFF above, and Qt's SVG
+# image plugin, which has a package of its own in newer Debian (qt6-svg-plugins) and comes with
+# the library's package in older (libqt6svg6): the one that apt offers is taken, after reading
+# apt's lists when it knows neither.
 svg_plugin() {
     local p
     for p in qt6-svg-plugins libqt6svg6; do
@@ -56,14 +56,12 @@ svg_plugin() {
         fi
     done
 }
-if [ "${1:-play}" != play ]; then
+svg=$(svg_plugin)
+if [ -z "$svg" ] && { [ "$(id -u)" -eq 0 ] || [ "${#run_as_root[@]}" -gt 0 ]; }; then
+    "${run_as_root[@]}" apt-get update -qq
     svg=$(svg_plugin)
-    if [ -z "$svg" ] && { [ "$(id -u)" -eq 0 ] || [ "${#run_as_root[@]}" -gt 0 ]; }; then
-        "${run_as_root[@]}" apt-get update -qq
-        svg=$(svg_plugin)
-    fi
-    packages+=("${svg:-libqt6svg6}")
 fi
+packages+=("${svg:-libqt6svg6}")
 
 missing=()
 for p in "${packages[@]}"; do
