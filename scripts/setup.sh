@@ -23,7 +23,7 @@ test=(
     qt6-base-private-dev at-spi2-core dbus-daemon python3-pyatspi orca
     sway grim qt6-wayland libwayland-dev libwayland-bin libxkbcommon-dev
     strace locales
-    qt6-image-formats-plugins python3-pil
+    qt6-image-formats-plugins python3-pil desktop-base
 )
 ci=(
     valgrind clang-format libbenchmark-dev git debootstrap

@@ -2,8 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "tests/e2e/screen_checks.h"
 
+#include "runtime/picture_file.h"
 #include "tests/window_layout.h"
 
+#include <QColor>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -43,12 +46,35 @@ QString listed(const QList<int> &numbers)
     return texts.join(u' ');
 }
 
+QImage embeddedPicture()
+{
+    return QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
+}
+
+QString playersPicture(const QString &path, QImage *picture)
+{
+    const formrt::PictureFileContents contents = formrt::readPictureFile(QFile::encodeName(path));
+    if (contents.fault == formrt::PictureFault::Missing)
+        return QStringLiteral("there is no file %1").arg(path);
+    if (contents.fault != formrt::PictureFault::None)
+        return QStringLiteral("%1 cannot be read as a picture file").arg(path);
+    const formrt::DecodedPicture decoded =
+        formrt::decodePicture(contents.bytes, { PictureSize }, Qt::white);
+    if (decoded.fault != formrt::PictureFault::None || decoded.images.size() != 1)
+        return QStringLiteral("%1 gives no picture").arg(path);
+    *picture = decoded.images.front().convertToFormat(QImage::Format_RGB32);
+    return {};
+}
+
 QString PieceTiles::load()
 {
-    const QImage picture =
-        QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
+    return load(embeddedPicture());
+}
+
+QString PieceTiles::load(const QImage &picture)
+{
     if (picture.size() != PictureSize) {
-        return QStringLiteral("the embedded picture is %1 × %2, not %3 × %4")
+        return QStringLiteral("the picture is %1 × %2, not %3 × %4")
             .arg(picture.width())
             .arg(picture.height())
             .arg(PictureSize.width())

@@ -14,6 +14,10 @@
 // MOZARO_E2E_DISPLAY=wayland, the sway session that sway_session.sh starts, where the program
 // runs on Qt's native Wayland platform and the test's own input client
 // (MOZARO_WAYLAND_INPUT) drives it.
+//
+// With MOZARO_E2E_PICTURE naming a picture file, the program is started with that file, and the
+// same game is played with its picture: every piece on the screen is checked against the cut
+// that the program's runtime makes of the file.
 
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/screen_checks.h"
@@ -203,6 +207,8 @@ private:
     QString playsOn(const QImage &screenBefore, int mayHavePlaced = -1);
 
     std::unique_ptr<ProgramWindow> m_window;
+    // The picture played with: the embedded one, or the cut of the player's file.
+    QImage m_picture;
     // The boxes read whole, and within the keyboard's focus mark while the keys play.
     PieceTiles m_tiles;
     PieceTiles m_focusTiles { FocusMarkRing };
@@ -230,8 +236,17 @@ void tst_EndToEnd::initTestCase()
         m_window = std::make_unique<LiveWindow>(program);
     }
 
+    const QString playersFile = qEnvironmentVariable("MOZARO_E2E_PICTURE");
+    if (playersFile.isEmpty()) {
+        m_picture = embeddedPicture();
+    } else {
+        const QString unread = playersPicture(playersFile, &m_picture);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread));
+        m_window->setArguments({ playersFile });
+        qInfo("played with the picture of %s", qPrintable(playersFile));
+    }
     for (PieceTiles *tiles : { &m_tiles, &m_focusTiles }) {
-        const QString wrong = tiles->load();
+        const QString wrong = tiles->load(m_picture);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
@@ -600,8 +615,6 @@ void tst_EndToEnd::wholePictureByTheKeyH()
         typed = QStringLiteral("h");
     const QString switched = m_window->useLayout(layout, variant);
     QVERIFY2(switched.isEmpty(), qPrintable(switched));
-    const QImage picture =
-        QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
     const QImage before = m_window->grab();
     const QString plain = boardAndTraysDiffer(before, m_placed, m_tiles);
     QVERIFY2(plain.isEmpty(), qPrintable(plain));
@@ -609,7 +622,7 @@ void tst_EndToEnd::wholePictureByTheKeyH()
         for (int c = 0; c < Pieces; ++c) {
             const QRect area = drawingArea(cell(c));
             if (!m_placed[c]
-                && image.copy(area) != faintPiece(picture, c, before.pixel(area.center())))
+                && image.copy(area) != faintPiece(m_picture, c, before.pixel(area.center())))
                 return QStringLiteral("cell %1 does not show its piece faintly").arg(c);
         }
         return {};
