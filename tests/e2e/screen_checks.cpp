@@ -105,6 +105,27 @@ int PieceTiles::pieceIn(const QImage &image, const QRect &drawingArea) const
     return found == m_tiles.cend() ? -1 : static_cast<int>(found - m_tiles.cbegin());
 }
 
+QString PieceTiles::readTray(const QImage &image, QList<int> *deal) const
+{
+    QList<int> pieces;
+    QList<int> slotOf(Pieces, -1);
+    for (int j = 0; j < Pieces; ++j) {
+        const int n = pieceIn(image, drawingArea(traySlot(j)));
+        if (n < 0)
+            return QStringLiteral("tray slot %1 shows none of the 30 pieces").arg(j);
+        if (slotOf[n] >= 0)
+            return QStringLiteral("piece %1 shows in tray slots %2 and %3")
+                .arg(n)
+                .arg(slotOf[n])
+                .arg(j);
+        slotOf[n] = j;
+        pieces << n;
+    }
+    if (deal)
+        *deal = pieces;
+    return {};
+}
+
 bool PieceTiles::shows(const QImage &image, const QRect &drawingArea, int n) const
 {
     return image.copy(covered(drawingArea)) == m_tiles.at(n);

@@ -41,6 +41,9 @@ public:
     // picture, or an empty text.
     QString load();
     QString load(const QImage &picture);
+    // Reads the piece of every tray slot into deal; gives what keeps the tray from showing the
+    // 30 pieces once each.
+    QString readTray(const QImage &image, QList<int> *deal) const;
     // The piece whose tile a drawing area of a box shows, or -1.
     int pieceIn(const QImage &image, const QRect &drawingArea) const;
     // Whether the drawing area shows piece n.

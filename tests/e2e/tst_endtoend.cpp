@@ -176,9 +176,6 @@ private Q_SLOTS:
     void closingTheWindowEndsTheProgram();
 
 private:
-    // Reads the piece of every tray slot into deal; gives what keeps the tray from showing
-    // the 30 pieces once each.
-    QString readTray(const QImage &image, QList<int> *deal) const;
     // What differs between the screen and the board and trays of m_deal with the pieces in
     // placed put in their cells: each such slot bare, each such cell showing its piece, the
     // other slots showing their pieces and the other cells empty. Reads the boxes with tiles.
@@ -261,7 +258,7 @@ void tst_EndToEnd::initTestCase()
     const QString unpainted = m_window->waitUntil(
         [this](const QImage &image) {
             const QString wrong = image.size() == ClientSize
-                ? readTray(image, &m_deal)
+                ? m_tiles.readTray(image, &m_deal)
                 : QStringLiteral("the grab has the wrong size");
             if (!wrong.isEmpty())
                 m_window->locate();
@@ -660,27 +657,6 @@ void tst_EndToEnd::closingTheWindowEndsTheProgram()
                        .arg(reported.join(QStringLiteral(" / ")))));
 }
 
-QString tst_EndToEnd::readTray(const QImage &image, QList<int> *deal) const
-{
-    QList<int> pieces;
-    QList<int> slotOf(Pieces, -1);
-    for (int j = 0; j < Pieces; ++j) {
-        const int n = m_tiles.pieceIn(image, drawingArea(traySlot(j)));
-        if (n < 0)
-            return QStringLiteral("tray slot %1 shows none of the 30 pieces").arg(j);
-        if (slotOf[n] >= 0)
-            return QStringLiteral("piece %1 shows in tray slots %2 and %3")
-                .arg(n)
-                .arg(slotOf[n])
-                .arg(j);
-        slotOf[n] = j;
-        pieces << n;
-    }
-    if (deal)
-        *deal = pieces;
-    return {};
-}
-
 QString tst_EndToEnd::boardAndTraysDiffer(
     const QImage &image, const QList<bool> &placed, const PieceTiles &tiles) const
 {
@@ -733,7 +709,7 @@ QString tst_EndToEnd::waitForNewDeal()
                     !wrong.isEmpty())
                     return QStringLiteral("cell %1 is not empty: %2").arg(i).arg(wrong);
             }
-            if (const QString wrong = readTray(image, &deal); !wrong.isEmpty())
+            if (const QString wrong = m_tiles.readTray(image, &deal); !wrong.isEmpty())
                 return wrong;
             if (const QString wrong = allOf(image, TextArea, PanelPaper); !wrong.isEmpty())
                 return QStringLiteral("the text panel is not blank: %1").arg(wrong);
