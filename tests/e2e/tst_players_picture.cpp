@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 
-// The built program on an X display given a picture of the player's own, each way a player
-// gives one, checked on the screen: a file that gives no picture, named on the command line,
+// The built program given a picture of the player's own, each way a player gives one, checked
+// on the screen: a file that gives no picture, named on the command line,
 // brings up the program's message over the game, which plays on with the built-in picture; a
 // file chosen by keys alone in the program's file chooser, which starts in the pictures folder
 // of the player's settings, becomes the picture of a new deal, and nothing is written into the
 // player's home; a file dragged from another program and dropped on the window likewise.
 //
-// Each function starts a program of its own; they may run alone, by name.
+// Each function starts a program of its own; they may run alone, by name. The display is an X
+// server (the default; the test runs in it on the xcb platform) or, with
+// MOZARO_E2E_DISPLAY=wayland, the sway session that sway_session.sh starts, where only the drop
+// is played: the program and the drag source on Qt's native Wayland platform, driven by the
+// test's own input client (MOZARO_WAYLAND_INPUT).
 
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/screen_checks.h"
+#include "tests/e2e/wayland_window.h"
 #include "tests/window_layout.h"
 
 #include <QDateTime>
@@ -25,6 +30,7 @@
 #include <QList>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,7 +45,7 @@ namespace {
 using namespace screenchecks;
 using namespace windowlayout;
 
-// The progressive JPEG of Debian's desktop pictures (package desktop-base).
+// Two of Debian's desktop pictures (package desktop-base): a progressive JPEG and a PNG.
 const char *const DesktopJpeg = "/usr/share/desktop-base/joy-theme/login/sddm-preview.jpg";
 const char *const DesktopPng = "/usr/share/desktop-base/softwaves-theme/grub/grub-16x9.png";
 // The title of the program's messages, and how the title of its file chooser begins.
@@ -50,7 +56,7 @@ constexpr int MaxLineBytes = 200;
 constexpr int PollMs = 40;
 constexpr int DragSteps = 6;
 
-// A bad file to make in a folder, and the line that the program writes of it.
+// What stands in a folder under the name given to the program.
 enum class BadFile { Missing, Folder, TextNamedJpeg, JpegCutShort, Fifo };
 
 // Every file and folder below a folder, hidden ones too, with its kind, size and time of last
@@ -185,6 +191,8 @@ private:
     QString startProgram(const QStringList &arguments, const PieceTiles &tiles);
     // Waits until the tray shows a deal of the pieces of tiles and the board is empty.
     QString awaitDeal(const PieceTiles &tiles);
+    // Waits until the drag source's window is shown, out of the game's way, and reads where.
+    QString locateSource(QProcess &source, QRect *area);
     // The game plays on: drags the first tray slot onto its piece's cell and waits until the
     // cell shows it. Then closes the window, and gives the lines of the program's standard
     // error in lines.
@@ -195,7 +203,10 @@ private:
     PieceTiles m_desktopJpeg;
     PieceTiles m_desktopPng;
     std::unique_ptr<QTemporaryDir> m_runtime;
-    std::unique_ptr<LiveWindow> m_window;
+    std::unique_ptr<ProgramWindow> m_window;
+    // The same window on X, or null on Wayland.
+    LiveWindow *m_live = nullptr;
+    bool m_wayland = false;
     QList<int> m_deal;
 };
 
@@ -203,10 +214,16 @@ void tst_PlayersPicture::initTestCase()
 {
     m_program = qEnvironmentVariable("MOZARO_PROGRAM");
     QVERIFY2(!m_program.isEmpty(), "MOZARO_PROGRAM must name the built mozaro program");
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-        "the test must run on the xcb platform (QT_QPA_PLATFORM=xcb) inside an X server");
-    QVERIFY2(!LiveWindow::installed(QStringLiteral("xdotool")).isEmpty(),
-        "xdotool is not installed; scripts/setup.sh installs it");
+    m_wayland = qEnvironmentVariable("MOZARO_E2E_DISPLAY") == QLatin1String("wayland");
+    if (m_wayland) {
+        QVERIFY2(!qEnvironmentVariable("MOZARO_WAYLAND_INPUT").isEmpty(),
+            "MOZARO_WAYLAND_INPUT must name the built input client");
+    } else {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+            "the test must run on the xcb platform (QT_QPA_PLATFORM=xcb) inside an X server");
+        QVERIFY2(!LiveWindow::installed(QStringLiteral("xdotool")).isEmpty(),
+            "xdotool is not installed; scripts/setup.sh installs it");
+    }
     QString wrong = m_builtIn.load();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     for (const auto &[path, tiles] :
@@ -223,18 +240,26 @@ void tst_PlayersPicture::initTestCase()
 
 void tst_PlayersPicture::init()
 {
+    if (m_wayland) {
+        m_window = std::make_unique<WaylandWindow>(
+            m_program, qEnvironmentVariable("MOZARO_WAYLAND_INPUT"));
+        return;
+    }
     // A runtime folder of the program's own, as a desktop session gives one: then Qt has
     // nothing to say on the standard error, and every line there is the program's.
     m_runtime = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtime->isValid());
     QVERIFY(QFile::setPermissions(
         m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    m_window = std::make_unique<LiveWindow>(m_program);
-    m_window->setProgramVariable(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    auto live = std::make_unique<LiveWindow>(m_program);
+    live->setProgramVariable(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    m_live = live.get();
+    m_window = std::move(live);
 }
 
 void tst_PlayersPicture::cleanup()
 {
+    m_live = nullptr;
     m_window.reset();
     m_runtime.reset();
 }
@@ -262,6 +287,8 @@ void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture()
     QFETCH(BadFile, kind);
     QFETCH(QString, name);
     QFETCH(QString, reason);
+    if (!m_live)
+        QSKIP("the program's message is found by its X window");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(name);
@@ -297,7 +324,7 @@ void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture()
 
     // The message stands over the game, painted, for the game's window.
     QString box;
-    const QString missing = awaitDialog(*m_window, QString::fromLatin1(MessageTitle), &box);
+    const QString missing = awaitDialog(*m_live, QString::fromLatin1(MessageTitle), &box);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
@@ -305,7 +332,7 @@ void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture()
     QVERIFY2(xprop.waitForFinished(ProgramWindow::PatienceMs),
         "xprop did not finish (package x11-utils)");
     const QString transient = QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
-    QVERIFY2(transient.endsWith(QStringLiteral("0x%1").arg(m_window->windowId().toULong(), 0, 16)),
+    QVERIFY2(transient.endsWith(QStringLiteral("0x%1").arg(m_live->windowId().toULong(), 0, 16)),
         qPrintable(QStringLiteral("the message is not for the game's window: %1").arg(transient)));
     const QRect boxArea = geometryOf(box);
     QVERIFY2(!boxArea.isEmpty(), "the message has no size");
@@ -339,7 +366,7 @@ void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture()
     // Return closes the message, and the game plays on.
     const QString pressed = keysTo(box, { QStringLiteral("Return") });
     QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
-    const QString stays = awaitNoDialog(*m_window);
+    const QString stays = awaitNoDialog(*m_live);
     QVERIFY2(stays.isEmpty(), qPrintable(stays));
     const QString dealt = awaitDeal(m_builtIn);
     QVERIFY2(dealt.isEmpty(), qPrintable(dealt));
@@ -352,6 +379,8 @@ void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture()
 
 void tst_PlayersPicture::fileChosenByKeysIsDealt()
 {
+    if (!m_live)
+        QSKIP("the program's file chooser is found by its X window");
     // A home of the player's own, whose settings name a pictures folder that holds the file.
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -367,8 +396,8 @@ void tst_PlayersPicture::fileChosenByKeysIsDealt()
     // tell a listing apart by.
     const QStringList before = listing(home.path());
     QVERIFY(before.size() >= 4);
-    m_window->setProgramVariable(QStringLiteral("HOME"), home.path());
-    m_window->setProgramVariable(
+    m_live->setProgramVariable(QStringLiteral("HOME"), home.path());
+    m_live->setProgramVariable(
         QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
 
     const QString started = startProgram({}, m_builtIn);
@@ -376,7 +405,7 @@ void tst_PlayersPicture::fileChosenByKeysIsDealt()
     QString pressed = m_window->keys({ QStringLiteral("ctrl+o") });
     QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
     QString chooser;
-    const QString missing = awaitDialog(*m_window, QString::fromUtf16(ChooserTitle), &chooser);
+    const QString missing = awaitDialog(*m_live, QString::fromUtf16(ChooserTitle), &chooser);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
     // The name alone finds the file: the chooser is in the pictures folder.
@@ -385,7 +414,7 @@ void tst_PlayersPicture::fileChosenByKeysIsDealt()
             QStringLiteral("j"), QStringLiteral("p"), QStringLiteral("g"),
             QStringLiteral("Return") });
     QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
-    const QString stays = awaitNoDialog(*m_window);
+    const QString stays = awaitNoDialog(*m_live);
     QVERIFY2(stays.isEmpty(), qPrintable(stays));
     const QString dealt = awaitDeal(m_desktopJpeg);
     QVERIFY2(
@@ -403,40 +432,42 @@ void tst_PlayersPicture::fileDroppedFromAnotherProgramIsDealt()
     QVERIFY2(started.isEmpty(), qPrintable(started));
 
     QProcess source;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (m_wayland) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment.remove(QStringLiteral("DISPLAY"));
+    }
+    source.setProcessEnvironment(environment);
     source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     source.start(qEnvironmentVariable("MOZARO_DRAG_SOURCE"),
         { QUrl::fromLocalFile(QString::fromLatin1(DesktopPng)).toString() });
     QVERIFY2(source.waitForStarted(ProgramWindow::PatienceMs),
         "MOZARO_DRAG_SOURCE must name the built drag source");
-    QString found;
-    const QString unseen = LiveWindow::xdotool(
-        { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), QStringLiteral("^mozaro drag source$") },
-        &found);
+    QRect area;
+    const QString unseen = locateSource(source, &area);
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen));
-    const QRect from = geometryOf(found.trimmed());
-    const QPoint to = m_window->clientArea().topLeft() + cell(12).center();
+    const QPoint origin = m_window->clientArea().topLeft();
+    const QPoint from = area.center() - origin;
+    const QPoint to = cell(12).center();
 
     // Pressed on the source and moved over the game until the game takes the drag.
-    QString failed =
-        LiveWindow::xdotool({ QStringLiteral("mousemove"), QString::number(from.center().x()),
-            QString::number(from.center().y()), QStringLiteral("mousedown"), QStringLiteral("1") });
+    QString failed = m_window->buttonDown(1, from);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QString said;
     const QDeadlineTimer deadline(ProgramWindow::PatienceMs);
     for (int step = 1; !said.contains(QLatin1String("accepted")) && !deadline.hasExpired();
          ++step) {
-        const QPoint at = step < DragSteps ? from.center() + (to - from.center()) * step / DragSteps
-                                           : to + QPoint(step % 2, 0);
-        failed = LiveWindow::xdotool(
-            { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+        const QPoint at =
+            step < DragSteps ? from + (to - from) * step / DragSteps : to + QPoint(step % 2, 0);
+        failed = m_window->pointTo(at);
         if (!failed.isEmpty())
             break;
         source.waitForReadyRead(PollMs);
         said += QString::fromUtf8(source.readAll());
     }
-    const QString released = LiveWindow::xdotool({ QStringLiteral("mouseup"), QStringLiteral("1"),
-        QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });
+    QString released = m_window->buttonUp(1, to);
+    if (released.isEmpty())
+        released = m_window->park();
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(released.isEmpty(), qPrintable(released));
     QVERIFY2(said.contains(QLatin1String("accepted")),
@@ -457,6 +488,42 @@ void tst_PlayersPicture::fileDroppedFromAnotherProgramIsDealt()
     const QString ended = playOneAndClose(m_desktopPng, &lines);
     QVERIFY2(ended.isEmpty(), qPrintable(ended));
     QCOMPARE(lines, QStringList());
+}
+
+QString tst_PlayersPicture::locateSource(QProcess &source, QRect *area)
+{
+    if (m_live) {
+        QString found;
+        if (const QString unseen =
+                LiveWindow::xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                                        QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                        QStringLiteral("^mozaro drag source$") },
+                    &found);
+            !unseen.isEmpty())
+            return unseen;
+        // Without a window manager it stands where it asks to, in the screen's top left corner.
+        *area = geometryOf(found.trimmed());
+        return {};
+    }
+    // Sway floats a window of a fixed size over the middle of the screen, over the game; it is
+    // moved to the screen's top left corner.
+    const QString criteria = QStringLiteral("[pid=%1]").arg(source.processId());
+    const QDeadlineTimer deadline(ProgramWindow::StartPatienceMs);
+    QString wrong;
+    do {
+        wrong = WaylandWindow::swaymsg(
+            { criteria, QStringLiteral("floating"), QStringLiteral("enable,"),
+                QStringLiteral("move"), QStringLiteral("absolute"), QStringLiteral("position"),
+                QStringLiteral("0"), QStringLiteral("0") },
+            nullptr);
+        if (wrong.isEmpty())
+            wrong = WaylandWindow::windowArea(source.processId(), area);
+        if (wrong.isEmpty() && area->intersects(m_window->clientArea()))
+            wrong = QStringLiteral("the drag source's window lies over the game's");
+        if (!wrong.isEmpty())
+            QTest::qWait(PollMs);
+    } while (!wrong.isEmpty() && !deadline.hasExpired());
+    return wrong;
 }
 
 QString tst_PlayersPicture::startProgram(const QStringList &arguments, const PieceTiles &tiles)
