@@ -172,7 +172,7 @@ QString keysTo(const QString &id, const QStringList &keys)
 
 Q_DECLARE_METATYPE(BadFile)
 
-class tst_PlayersPicture : public QObject
+class tst_PictureWays : public QObject
 {
     Q_OBJECT
 
@@ -210,7 +210,7 @@ private:
     QList<int> m_deal;
 };
 
-void tst_PlayersPicture::initTestCase()
+void tst_PictureWays::initTestCase()
 {
     m_program = qEnvironmentVariable("MOZARO_PROGRAM");
     QVERIFY2(!m_program.isEmpty(), "MOZARO_PROGRAM must name the built mozaro program");
@@ -238,7 +238,7 @@ void tst_PlayersPicture::initTestCase()
     }
 }
 
-void tst_PlayersPicture::init()
+void tst_PictureWays::init()
 {
     if (m_wayland) {
         m_window = std::make_unique<WaylandWindow>(
@@ -257,14 +257,14 @@ void tst_PlayersPicture::init()
     m_window = std::move(live);
 }
 
-void tst_PlayersPicture::cleanup()
+void tst_PictureWays::cleanup()
 {
     m_live = nullptr;
     m_window.reset();
     m_runtime.reset();
 }
 
-void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture_data()
+void tst_PictureWays::badFileAtStartLeavesTheBuiltInPicture_data()
 {
     QTest::addColumn<BadFile>("kind");
     QTest::addColumn<QString>("name");
@@ -282,7 +282,7 @@ void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture_data()
         << BadFile::Fifo << QStringLiteral("pipe.png") << QStringLiteral("not a regular file");
 }
 
-void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture()
+void tst_PictureWays::badFileAtStartLeavesTheBuiltInPicture()
 {
     QFETCH(BadFile, kind);
     QFETCH(QString, name);
@@ -377,7 +377,7 @@ void tst_PlayersPicture::badFileAtStartLeavesTheBuiltInPicture()
     QVERIFY2(lines.first().toUtf8().size() < MaxLineBytes, qPrintable(lines.first()));
 }
 
-void tst_PlayersPicture::fileChosenByKeysIsDealt()
+void tst_PictureWays::fileChosenByKeysIsDealt()
 {
     if (!m_live)
         QSKIP("the program's file chooser is found by its X window");
@@ -426,7 +426,7 @@ void tst_PlayersPicture::fileChosenByKeysIsDealt()
     QCOMPARE(listing(home.path()), before);
 }
 
-void tst_PlayersPicture::fileDroppedFromAnotherProgramIsDealt()
+void tst_PictureWays::fileDroppedFromAnotherProgramIsDealt()
 {
     const QString started = startProgram({}, m_builtIn);
     QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -490,7 +490,7 @@ void tst_PlayersPicture::fileDroppedFromAnotherProgramIsDealt()
     QCOMPARE(lines, QStringList());
 }
 
-QString tst_PlayersPicture::locateSource(QProcess &source, QRect *area)
+QString tst_PictureWays::locateSource(QProcess &source, QRect *area)
 {
     if (m_live) {
         QString found;
@@ -526,7 +526,7 @@ QString tst_PlayersPicture::locateSource(QProcess &source, QRect *area)
     return wrong;
 }
 
-QString tst_PlayersPicture::startProgram(const QStringList &arguments, const PieceTiles &tiles)
+QString tst_PictureWays::startProgram(const QStringList &arguments, const PieceTiles &tiles)
 {
     m_window->setArguments(arguments);
     if (const QString failed = m_window->start(QProcess::ForwardedOutputChannel); !failed.isEmpty())
@@ -546,7 +546,7 @@ QString tst_PlayersPicture::startProgram(const QStringList &arguments, const Pie
     return {};
 }
 
-QString tst_PlayersPicture::awaitDeal(const PieceTiles &tiles)
+QString tst_PictureWays::awaitDeal(const PieceTiles &tiles)
 {
     return m_window->waitUntil([&](const QImage &image) {
         if (const QString wrong = tiles.readTray(image, &m_deal); !wrong.isEmpty())
@@ -563,7 +563,7 @@ QString tst_PlayersPicture::awaitDeal(const PieceTiles &tiles)
     });
 }
 
-QString tst_PlayersPicture::playOneAndClose(const PieceTiles &tiles, QStringList *lines)
+QString tst_PictureWays::playOneAndClose(const PieceTiles &tiles, QStringList *lines)
 {
     const int piece = m_deal[0];
     QString failed = m_window->drag(traySlot(0).center(), cell(piece).center());
@@ -583,6 +583,6 @@ QString tst_PlayersPicture::playOneAndClose(const PieceTiles &tiles, QStringList
     return failed.isEmpty() ? closed : failed;
 }
 
-QTEST_MAIN(tst_PlayersPicture)
+QTEST_MAIN(tst_PictureWays)
 
-#include "tst_players_picture.moc"
+#include "tst_picture_ways.moc"
