@@ -3,10 +3,12 @@
 #include "app/picture_loading.h"
 
 #include "design/design.h"
+#include "runtime/held_output.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -29,8 +31,14 @@ PictureLoading::Result decode(const QByteArray &path, const std::vector<QSize> &
     formrt::PictureFileContents contents = formrt::readPictureFile(path);
     if (contents.fault != formrt::PictureFault::None)
         return { {}, contents.fault, {} };
+    // The PNG library writes a line of its own about a damaged file, besides the one line the
+    // player gets.
+    std::optional<formrt::HeldStandardError> held;
+    if (contents.bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        held.emplace(QList<QByteArray> { "libpng error: ", "libpng warning: " });
     formrt::DecodedPicture decoded =
         formrt::decodePicture(contents.bytes, sizes, Ui::Mozaro::playersPicture().background);
+    held.reset();
     // The file's bytes are done with before the pictures live on.
     contents.bytes = QByteArray();
     if (decoded.fault != formrt::PictureFault::None || decoded.images.empty())

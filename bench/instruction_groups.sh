@@ -19,8 +19,17 @@
 #       One reset of the game beside one of its floor, from reset.inclusive and
 #       floor-reset.inclusive (callgrind_annotate --inclusive=yes of run.sh's profiles, which
 #       count RUNS resets each), in the same way.
+#   bench/instruction_groups.sh --photo FOLDER KIND...
+#       Exec to the first frame of the game started plainly and with a picture file, from
+#       KIND.inclusive for each KIND of plain, jpeg and png that photo.sh counted, in the same
+#       way: what reading and decoding the file costs beside what the plain start does.
 set -euo pipefail
 reset_runs=
+photo=
+if [ "$1" = --photo ]; then
+    photo=yes
+    shift
+fi
 if [ "$1" = --reset ]; then
     reset_runs=$3
     shift
@@ -75,6 +84,35 @@ table()
         }' "${files[@]}"
 }
 
+if [ -n "$photo" ]; then
+    shift
+    columns=()
+    for kind in "$@"; do
+        case $kind in
+        plain) columns+=(plain:mozaro) ;;
+        jpeg) columns+=(jpeg:JPEG) ;;
+        png) columns+=(png:PNG) ;;
+        esac
+    done
+    rows='the file|formrt::readPictureFile|reading the file whole
+the file|formrt::decodePicture|decoding it and cutting the picture of the pieces
+the file|QImageReader::canRead|the image reader of Qt finding the format
+the file|QImageReader::read|the image reader of Qt decoding
+the file|jpeg_start_decompress|libjpeg starting to decode
+the file|jpeg_read_scanlines|libjpeg decoding the rows
+the file|png_read_row|libpng decoding the rows
+the file|inflate|zlib inflating the data of the PNG
+the file|QImage::scaled|scaling to the cut
+the file|QImage::convertToFormat|converting the pixels
+image plugins|QFactoryLoader::QFactoryLoader|scanning a plugin folder
+image plugins|QFactoryLoader::instance|loading a plugin
+the start|Ui::Mozaro::setupUi|the design: every control and its settings
+the start|formrt::decodeJpeg|decoding the built-in picture
+the start|formrt::Form::Show|showing the form
+the start|QWidgetRepaintManager::paintAndFlush|painting the window and sending it to the server'
+    table "$rows" "${columns[@]}"
+    exit 0
+fi
 if [ -n "$reset_runs" ]; then
     rows='the handler|formrt::Form::dispatch|the click, dispatched, and what follows it
 the handler|Mozaro::ResetBoard|ResetBoard: the cells unloaded, the slots shown, BuildBoard

@@ -14,6 +14,7 @@
 #   MOZARO_CALLGRIND_RUNS=10            counted runs of each piece of work under callgrind
 #   MOZARO_FLOOD_ROUNDS=10000           rounds of input for the memory under a flood (flood.sh)
 #   MOZARO_FLOOD_LIMIT_S=300            how long the flooded program may take (flood.sh)
+#   MOZARO_PHOTO_ROUNDS=24              rounds of the start with a picture file (photo.sh)
 set -euo pipefail
 # shellcheck source=bench/session.sh
 . "$(dirname "${BASH_SOURCE[0]}")/session.sh"
@@ -30,6 +31,13 @@ results=$work/results
 
 echo "== start-up: bash bench/startup.sh $build"
 bash "$here/startup.sh" "$build" "$results"
+
+# A game that refuses the picture files, or does not show their pieces, fails the run at its end,
+# after every other figure is measured.
+echo
+echo "== opening a picture file: bash bench/photo.sh $build"
+photo_failed=
+bash "$here/photo.sh" "$build" "$results" || photo_failed=yes
 
 # board PLATFORM FILE [ARGUMENT...]: the board benchmarks, with their JSON in FILE.
 board()
@@ -131,7 +139,7 @@ value()
 # row LABEL MOZARO FLOOR RATIO TARGET VERDICT
 row()
 {
-    printf '%-44s %14s %22s %24s %-10s %s\n' "$@"
+    printf '%-59s %14s %22s %24s %-10s %s\n' "$@"
 }
 # verdict VALUE TARGET [REQUIRED]: whether VALUE is at most TARGET, and if not, whether it is at
 # most what is required at the least.
@@ -256,6 +264,109 @@ if [ -n "$(value cold_ratio_game)" ]; then
         "$(fmt '%.1f' "$(value cold_ms_text)") / $(fmt '%.1f ms' "$(value warm_ms_text)")" \
         "$(interval cold_ratio_text)" "" ""
 fi
+# Opening a player's picture file: the start with a 24-megapixel JPEG or PNG against the plain
+# start and against its sequential floor (the window's floor, then the decoder alone).
+# shown KIND: what the first frame with the file showed, as photo.sh saw it.
+shown()
+{
+    sed -n "s/^photo_shown_$1 //p" "$results"
+}
+# photo_group FUNCTION LABEL: a figure of photo.sh's table of instructions, of the function's row
+# and the column with that label (mozaro, JPEG or PNG).
+photo_group()
+{
+    awk -v f="$1" -v l="$2" '
+        $1 == "photo_group" && /what it does/ {
+            for (i = NF; i > 0 && $i != "does)"; --i) { }
+            for (j = i + 1; j <= NF; ++j) if ($j == l) column = j - NF
+            next }
+        $1 == "photo_group" && index($0, " " f " (") { print $(NF + column); exit }' "$results"
+}
+# photo_beyond FUNCTION: the JPEG's start's instructions in the function beyond the plain start's.
+photo_beyond()
+{
+    awk -v a="$(photo_group "$1" JPEG)" -v b="$(photo_group "$1" mozaro)" \
+        'BEGIN { printf "%.3f", a - b }'
+}
+# refused_row LABEL KIND: a row of a file (KIND jpeg or png) that the game did not show, failed.
+refused_row()
+{
+    local file=photo.jpg
+    [ "$2" = png ] && file=photo.png
+    row "$1" "not shown" "" "" "" "FAILED"
+    printf '    in the way: mozaro %s showed %s\n' "$file" "$(shown "$2")"
+}
+if [ -n "$(value photo_ms_plain)" ]; then
+    plain_ms=$(value photo_ms_plain)
+    plain_kib=$(value photo_peak_kib_plain)
+    if [ "$(shown jpeg)" = "the file's pieces" ]; then
+        r=$(value photo_ratio_jpeg_plain 2)
+        v=$(verdict "$r" 1.3)
+        row "picture file: JPEG first frame against the plain start" \
+            "$(fmt '%.1f ms' "$(value photo_ms_jpeg)")" "plain $(fmt '%.1f ms' "$plain_ms")" \
+            "$(interval photo_ratio_jpeg_plain)" "<= 1.3" "$v"
+        in_the_way "$v" "the file adds $(fmt '%.1f' "$(value photo_ratio_jpeg_added 2)") ms \
+[$(fmt '%.1f' "$(value photo_ratio_jpeg_added 3)"), $(fmt '%.1f' "$(value photo_ratio_jpeg_added 4)")]\
+ to the plain start, where djpeg -scale 1/8 alone takes $(fmt '%.1f' "$(value photo_ms_djpeg)") ms;\
+ $(millions "$(awk -v a="$(value photo_instructions_jpeg)" -v b="$(value photo_instructions_plain)" \
+    'BEGIN { print a - b }')") instructions more than the plain start: reading the file\
+ $(photo_group formrt::readPictureFile JPEG) M, decoding and cutting it\
+ $(photo_group formrt::decodePicture JPEG) M (Qt's reader $(photo_group QImageReader::read JPEG) M,\
+ of which libjpeg's rows $(photo_beyond jpeg_read_scanlines) M and scaling\
+ $(photo_group QImage::scaled JPEG) M; finding the format $(photo_group QImageReader::canRead JPEG) M;\
+ the rest $(awk -v d="$(photo_group formrt::decodePicture JPEG)" \
+    -v r="$(photo_group QImageReader::read JPEG)" -v c="$(photo_group QImageReader::canRead JPEG)" \
+    'BEGIN { printf "%.3f", d - r - c }') M), loading the image plugins\
+ $(photo_beyond QFactoryLoader::instance) M more (the table at the end)"
+        r=$(value photo_ratio_jpeg_floor 2)
+        v=$(verdict "$r" 1.1)
+        row "picture file: JPEG first frame against its sequential floor" \
+            "$(fmt '%.1f ms' "$(value photo_ms_jpeg)")" \
+            "floor+djpeg $(fmt '%.1f ms' "$(value photo_ratio_floor_jpeg 2)")" \
+            "$(interval photo_ratio_jpeg_floor)" "<= 1.1" "$v"
+        in_the_way "$v" "beyond the floor and djpeg, the plain start beyond the floor's\
+ ($(fmt '%.1f' "$plain_ms") against $(fmt '%.1f ms' "$(value photo_ms_floor)")) and the file's\
+ $(fmt '%.1f' "$(value photo_ratio_jpeg_added 2)") ms beyond the plain start against djpeg's\
+ $(fmt '%.1f ms' "$(value photo_ms_djpeg)")"
+    else
+        refused_row "picture file: JPEG first frame against the plain start" jpeg
+        refused_row "picture file: JPEG first frame against its sequential floor" jpeg
+    fi
+    row "  its sequential floor against the plain start" "" \
+        "floor+djpeg $(fmt '%.1f ms' "$(value photo_ratio_floor_jpeg 2)")" \
+        "$(interval photo_ratio_floor_jpeg_plain)" "" ""
+    if [ "$(shown png)" = "the file's pieces" ]; then
+        row "picture file: PNG first frame against its sequential floor" \
+            "$(fmt '%.1f ms' "$(value photo_ms_png)")" \
+            "floor+pngtopnm $(fmt '%.1f ms' "$(value photo_ratio_floor_png 2)")" \
+            "$(interval photo_ratio_png_floor)" "" ""
+        row "  against the plain start" "" "plain $(fmt '%.1f ms' "$plain_ms")" \
+            "$(interval photo_ratio_png_plain)" "" ""
+    else
+        refused_row "picture file: PNG first frame against its sequential floor" png
+    fi
+    row "  its sequential floor against the plain start" "" \
+        "floor+pngtopnm $(fmt '%.1f ms' "$(value photo_ratio_floor_png 2)")" \
+        "$(interval photo_ratio_floor_png_plain)" "" ""
+    if [ "$(shown jpeg)" = "the file's pieces" ]; then
+        dm=$(kib_over "$(value photo_peak_kib_jpeg)" "$plain_kib")
+        v=$(verdict "$dm" 8)
+        row "picture file: peak memory with the JPEG" "$(mib "$(value photo_peak_kib_jpeg)")" \
+            "plain $(mib "$plain_kib")" "$(fmt '%+.2f MiB' "$dm")" "<= +8 MiB" "$v"
+        in_the_way "$v" "the file is $(mib "$(awk -v b="$(value photo_bytes_jpeg)" \
+            'BEGIN { print b / 1024 }')"), read whole; 200 ms after the first frame,\
+ $(kib_over "$(value photo_resident_kib_jpeg 2)" "$(value photo_resident_kib_plain 2)") MiB more\
+ anonymous memory than the plain start and $(kib_over "$(value photo_resident_kib_jpeg 3)" \
+            "$(value photo_resident_kib_plain 3)") MiB more of mapped files (the image plugin,\
+ libjpeg)"
+    else
+        refused_row "picture file: peak memory with the JPEG" jpeg
+    fi
+    if [ "$(shown png)" = "the file's pieces" ]; then
+        row "  with the PNG" "$(mib "$(value photo_peak_kib_png)")" "plain $(mib "$plain_kib")" \
+            "$(fmt '%+.2f MiB' "$(kib_over "$(value photo_peak_kib_png)" "$plain_kib")")" "" ""
+    fi
+fi
 # The clear button and the game.
 if [ -n "$have_callgrind" ]; then
     cr=$(value count_reset)
@@ -337,11 +448,18 @@ echo "Start-up: $(value rounds) rounds; cold: $(value cold_rounds) rounds; ratio
     "$(awk -v f="$(value flood_done_ms)" -v s="$(value steady_done_ms)" -v p="$(value paced_done_ms)" \
         'BEGIN { printf "%.1f s flooded, %.1f s steady, %.1f s paced", f / 1000, s / 1000, p / 1000 }')," \
     "the busy floor after $(awk -v b="$(value count_busy_done_ms)" 'BEGIN { printf "%.1f s", b / 1000 }')" \
-    "(busy: still busy at the limit, its peak so far)."
+    "(busy: still busy at the limit, its peak so far). Picture files: $(value photo_rounds)" \
+    "rounds; a sequential floor is the floor's first frame and the decoder's time of the same" \
+    "round."
 if [ -s "$work/reset_groups" ]; then
     echo
     echo "== where the instructions of one reset go (millions, inclusive)"
     cat "$work/reset_groups"
+fi
+if grep -q '^photo_group ' "$results"; then
+    echo
+    echo "== where the instructions to the first frame with a picture file go (millions, inclusive)"
+    sed -n 's/^photo_group //p' "$results"
 fi
 if grep -q '^group ' "$results"; then
     echo
@@ -350,3 +468,7 @@ if grep -q '^group ' "$results"; then
 fi
 echo
 echo "run.sh took $(($(date +%s) - started)) s"
+if [ -n "$photo_failed" ]; then
+    echo "run.sh: the game did not show the picture files' pieces (the rows \"picture file\")" >&2
+    exit 1
+fi

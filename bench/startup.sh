@@ -82,39 +82,6 @@ measure()
     awk '{ print $2, $4, $6, $8 }' <<<"$line"
 }
 
-# median_ci: the median of the numbers on standard input, with a 95 % bootstrap interval of the
-# median (2,000 resamples, a fixed seed so that the same numbers give the same interval).
-median_ci()
-{
-    awk 'function median(a, n,   i, j, t, s) {
-            for (i = 1; i <= n; ++i) s[i] = a[i]
-            for (i = 2; i <= n; ++i) {
-                t = s[i]
-                for (j = i - 1; j >= 1 && s[j] > t; --j) s[j + 1] = s[j]
-                s[j + 1] = t
-            }
-            return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
-        }
-        { v[++n] = $1 }
-        END {
-            if (n == 0) { print "nan nan nan"; exit }
-            srand(2026)
-            nm = 2000
-            for (b = 1; b <= nm; ++b) {
-                for (i = 1; i <= n; ++i) r[i] = v[int(rand() * n) + 1]
-                m[b] = median(r, n)
-            }
-            # Shell sort of the resampled medians, for their 2.5 and 97.5 percentiles.
-            for (gap = int(nm / 2); gap > 0; gap = int(gap / 2))
-                for (i = gap + 1; i <= nm; ++i) {
-                    t = m[i]
-                    for (j = i; j > gap && m[j - gap] > t; j -= gap) m[j] = m[j - gap]
-                    m[j] = t
-                }
-            printf "%.4f %.4f %.4f\n", median(v, n), m[int(0.025 * nm) + 1], m[int(0.975 * nm)]
-        }'
-}
-
 # ---------------------------------------------------------------------------------------------
 # The floor's first frame against the game's.
 

@@ -30,10 +30,12 @@ namespace {
             return true;
         if (!context.category || std::strcmp(context.category, "qt.accessibility.atspi") != 0)
             return false;
-        // An event that a screen reader listens for and that Qt has no name for, and the
+        // An event that a screen reader listens for and that Qt has no name for; the
         // scrolling that a screen reader asks for as it reads the window through (Say All),
-        // which Qt does in part or not at all.
+        // which Qt does in part or not at all; and a question about a widget that is gone (one
+        // of a dialog just closed), which the screen reader asked before it heard of its end.
         return message.startsWith(QLatin1String("Subscription string not handled: "))
+            || message.startsWith(QLatin1String("WARNING Qt AtSpiAdaptor: Accessible invalid: "))
             || message
             == QLatin1String("AtSpiAdaptor::ScrollSubstringTo doesn'take take scroll type into "
                              "account.")

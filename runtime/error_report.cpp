@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace formrt {
 
@@ -46,6 +47,9 @@ void reportProblem(QWidget *window, const QString &line, const QString &message)
     const ApplicationSettings &settings = applicationSettings();
     writeMessageLine(settings.name, line);
     QMessageBox::warning(window, settings.displayName, message);
+    // The keyboard goes back to the window, also where no window manager gives it back.
+    if (window)
+        window->activateWindow();
 }
 
 } // namespace formrt

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace formrt {
 
@@ -41,7 +42,11 @@ std::optional<QByteArray> chooseFile(QWidget *parent, const FileChoice &choice)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAccessibleName(choice.title);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The keyboard goes back to the window, also where no window manager gives it back.
+    if (parent)
+        parent->activateWindow();
+    if (!chosen)
         return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().constFirst());
 }

@@ -26,7 +26,7 @@ test=(
     qt6-image-formats-plugins python3-pil desktop-base
 )
 ci=(
-    valgrind clang-format libbenchmark-dev git debootstrap
+    valgrind clang-format libbenchmark-dev git debootstrap libjpeg-turbo-progs netpbm
 )
 
 case "${1:-play}" in

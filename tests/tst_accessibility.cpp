@@ -8,6 +8,7 @@
 
 #include "tests/form_fixture.h"
 
+#include "app/picture_opener.h"
 #include "runtime/accessibility.h"
 #include "runtime/command_button.h"
 #include "runtime/label.h"
@@ -17,10 +18,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -184,6 +188,7 @@ private Q_SLOTS:
     void successTextIsAnnounced();
     void everyMomentOfTheDragIsTold();
     void wholePictureIsTold();
+    void newPictureIsTold();
     void mouseDragIsTold_data();
     void mouseDragIsTold();
     void screenReaderHasTheKeysFirst();
@@ -531,6 +536,23 @@ void tst_Accessibility::wholePictureIsTold()
     QVERIFY(form->dragOutline());
 }
 
+void tst_Accessibility::newPictureIsTold()
+{
+    // A picture of the player's own is told by its file's name, and then the new deal.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("кораб в буря.png"));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path, "PNG"));
+    PictureOpener opener(*form);
+    seen.clear();
+    opener.open(QFile::encodeName(path));
+    QTRY_COMPARE(told(),
+        (QStringList { QStringLiteral("Нова картина: кораб в буря.png"),
+            QStringLiteral("Нова подредба на парчетата") }));
+}
+
 void tst_Accessibility::mouseDragIsTold_data()
 {
     QTest::addColumn<MouseEnd>("end");
@@ -778,6 +800,9 @@ void tst_Accessibility::bridgeLinesAreHeldBack()
     qCWarning(bridge) << "AtSpiAdaptor::componentInterface does not implement"
                       << QStringLiteral("ScrollTo")
                       << QStringLiteral("/org/a11y/atspi/accessible/2147483653");
+    qCWarning(bridge) << "WARNING Qt AtSpiAdaptor: Accessible invalid: "
+                      << QStringLiteral("QAccessibleInterface(0x55be33c9dff0 invalid)")
+                      << QStringLiteral("/org/a11y/atspi/accessible/2147483796");
     QTest::ignoreMessage(QtWarningMsg, "Could not find accessible on path");
     qCWarning(bridge, "Could not find accessible on path");
     QTest::ignoreMessage(QtWarningMsg, "QSpiApplication is fine");
@@ -835,12 +860,17 @@ void tst_Accessibility::newWidgetAtAGoneWidgetsAddressHasNothingOfIt()
     formrt::hideFromScreenReaders(gone);
     const void *address = gone;
     delete gone;
+    // The widgets made elsewhere meanwhile go once one is made there, or none is.
     QWidget *reborn = nullptr;
+    std::vector<std::unique_ptr<QWidget>> elsewhere;
     for (int k = 0; k < 100 && !reborn; ++k) {
-        auto *made = new QWidget(&window);
-        if (made == address)
-            reborn = made;
+        auto made = std::make_unique<QWidget>(&window);
+        if (made.get() == address)
+            reborn = made.release();
+        else
+            elsewhere.push_back(std::move(made));
     }
+    elsewhere.clear();
     if (!reborn)
         QSKIP("no new widget was made at the address of the one that went");
     reborn->show();

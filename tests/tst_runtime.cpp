@@ -6,6 +6,7 @@
 #include "runtime/control_array.h"
 #include "runtime/error_report.h"
 #include "runtime/form.h"
+#include "runtime/held_output.h"
 #include "runtime/icon_decoder.h"
 #include "runtime/jpeg_decoder.h"
 #include "runtime/list_box.h"
@@ -27,8 +28,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using formrt::Omitted;
 using formrt::RuntimeError;
@@ -161,6 +166,7 @@ class tst_Runtime : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void heldStandardErrorDropsOnlyTheGivenLines();
     void init() { form = std::make_unique<SmallForm>(); }
     void cleanup() { form.reset(); }
 
@@ -976,6 +982,38 @@ void tst_Runtime::tabOrderHoldsWithoutALoadHandler()
         QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
         QCOMPARE(window->focusWidget(), next->widget());
     }
+}
+
+// What a library writes straight to the standard error while it is held: its lines of the given
+// beginnings are gone, the others come out after in their order; and a second hold meanwhile
+// holds nothing.
+void tst_Runtime::heldStandardErrorDropsOnlyTheGivenLines()
+{
+    QTemporaryFile out;
+    QVERIFY(out.open());
+    const int saved = ::dup(STDERR_FILENO);
+    QVERIFY(saved >= 0);
+    QVERIFY(::dup2(out.handle(), STDERR_FILENO) >= 0);
+    const auto say = [](const char *text) {
+        return ::write(STDERR_FILENO, text, std::strlen(text)) == ssize_t(std::strlen(text));
+    };
+    bool said = say("before\n");
+    {
+        const formrt::HeldStandardError held({ "libpng error: ", "libpng warning: " });
+        said = say("libpng error: Read Error\nkept 1\n") && said;
+        {
+            const formrt::HeldStandardError again({ "kept" });
+            said = say("libpng warning: iCCP\n") && said;
+        }
+        said = say("kept 2\nlibpng error: CRC error\n") && said;
+    }
+    said = say("after\n") && said;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QVERIFY(said);
+    QFile written(out.fileName());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("before\nkept 1\nkept 2\nafter\n"));
 }
 
 QTEST_MAIN(tst_Runtime)

@@ -77,7 +77,15 @@ SAYS = {
     # The key H shows the whole picture faintly in the empty cells, and hides it again.
     "H shows the whole picture": ["Картината е показана"],
     "H hides the whole picture": ["Картината е скрита"],
+    # Ctrl+O opens the file chooser, which Orca names by its title; a picture chosen there by
+    # its name is told by its file's name, then the new deal.
+    "Ctrl+O opens the chooser": ["Отваряне на картина"],
+    "a picture of one's own": ["Нова картина: {file}", "Нова подредба на парчетата"],
 }
+# The picture of one's own: a picture of Debian's (desktop-base), under a name typed by keys,
+# in the pictures folder of the program's own home.
+OWN_PICTURE = "/usr/share/desktop-base/softwaves-theme/grub/grub-16x9.png"
+OWN_PICTURE_NAME = "waves.png"
 
 # What the window never shows, and so Orca never says: the hidden note's words.
 HIDDEN_NOTE_WORDS = ("6 колони по 5 реда", "300 на 250 точки", "50 на 50 точки")
@@ -319,16 +327,48 @@ def play(game, window):
     quick_keys(game, piece)
     game.moment("H shows the whole picture", ["h"])
     game.moment("H hides the whole picture", ["h"])
+
+    # Nothing the game did so far was a flood for Orca: it dropped no event.
+    check_no_flood(orca.log_lines(FLOOD_LINE), "the game")
+
+    # A picture of one's own, chosen with Ctrl+O by keys: the chooser opens in the pictures
+    # folder, where the file's name and Return choose it. Qt's chooser shows some 90 widgets at
+    # once, whose events Orca may prune as a flood while it reads the chooser all the same;
+    # the game's own events after it never are one.
+    game.moment("Ctrl+O opens the chooser", ["ctrl+o"])
+    opened = len(orca.log_lines(FLOOD_LINE))
+    name_keys = ["period" if letter == "." else letter for letter in OWN_PICTURE_NAME]
+    game.filling(lambda: game.moment("a picture of one's own", name_keys + ["Return"],
+                                     file=OWN_PICTURE_NAME))
     game.moment("Tab onto the clear button", ["shift+Tab"])
     game.moment("Shift+Tab onto a cell", ["shift+Tab"], cell=PIECES - 1, state=EMPTY)
 
     # The game's sentences came without a role word before them.
     game.never([NOTIFICATION_ROLE], 0, "the whole game")
 
-    # Nothing the game did was a flood for Orca: it dropped no event.
-    floods = orca.log_lines(FLOOD_LINE)
+    check_no_flood(orca.log_lines(FLOOD_LINE)[opened:], "the game after the chooser")
+
+
+def check_no_flood(floods, what):
+    """Fails when Orca's log tells of floods, the lines FLOODS, in WHAT."""
     if floods:
-        raise Failed(f"Orca's log tells of a flood, {len(floods)} times: {floods[0].strip()}")
+        raise Failed(f"{what}: Orca's log tells of a flood, {len(floods)} times: "
+                     f"{floods[0].strip()}")
+
+
+def own_home(folder):
+    """The program's environment, with a home of its own under FOLDER whose pictures folder
+    holds the picture of one's own."""
+    home = os.path.join(folder, "home")
+    pictures = os.path.join(home, "Картини")
+    os.makedirs(os.path.join(home, ".config"))
+    os.makedirs(pictures)
+    with open(os.path.join(home, ".config", "user-dirs.dirs"), "w", encoding="utf-8") as dirs:
+        dirs.write('XDG_PICTURES_DIR="$HOME/Картини"\n')
+    shutil.copy(OWN_PICTURE, os.path.join(pictures, OWN_PICTURE_NAME))
+    environment = dict(os.environ, HOME=home)
+    environment.pop("XDG_CONFIG_HOME", None)
+    return environment
 
 
 def inside(program, qt_version):
@@ -347,7 +387,7 @@ def inside(program, qt_version):
                                        patience=orca_speech.START_PATIENCE)
             print(f"Orca {orca.version}, Qt {qt_version}")
             errors = open(os.path.join(folder, "program-errors.txt"), "w+")
-            process = subprocess.Popen([program], stderr=errors)
+            process = subprocess.Popen([program], stderr=errors, env=own_home(folder))
             window = desktop_session.xdotool("search", "--sync", "--onlyvisible",
                                              "--name", TITLE_PART).split()[0]
             game = Game(orca, process, window)

@@ -100,14 +100,16 @@ QStringList everythingIn(const QString &folder)
     return found;
 }
 
-// What a trace of strace -f shows that the program ran, other than itself, and the relative
-// paths that it opened, looked at or made, each as "call(path)". A path relative to a folder's
-// descriptor is not relative to the current folder, and it counts as absolute here.
+// What a trace of strace -f shows that the program ran, other than itself, the relative paths
+// that it opened, looked at or made, each as "call(path)", and the image plugins of Qt's that it
+// opened. A path relative to a folder's descriptor is not relative to the current folder, and
+// it counts as absolute here.
 struct TraceFindings
 {
     bool programExecuted = false;
     QStringList executed;
     QStringList relativePaths;
+    QStringList imagePlugins;
 };
 
 TraceFindings readTrace(const QString &path, const QString &program)
@@ -140,6 +142,9 @@ TraceFindings readTrace(const QString &path, const QString &program)
         }
         if (!file.startsWith(u'/'))
             findings.relativePaths.append(QStringLiteral("%1(%2)").arg(call, file));
+        if (call.startsWith(QLatin1String("open"))
+            && file.contains(QLatin1String("/imageformats/")))
+            findings.imagePlugins.append(file);
     }
     return findings;
 }
@@ -639,8 +644,8 @@ void tst_Startup::nothingOfItsOwn_data()
 // Run from an empty folder with a fresh home, as a user of a bare X session without a session
 // bus (no address, or an empty one, and no user bus): the program starts no other program (no
 // dbus-launch or dbus-daemon), opens, looks at and makes nothing by a relative path, and leaves
-// nothing in its home or the current folder. The program's environment holds nothing but what
-// the row gives.
+// nothing in its home or the current folder; its own picture needs no image plugin of Qt's. The
+// program's environment holds nothing but what the row gives.
 void tst_Startup::nothingOfItsOwn()
 {
     QFETCH(QString, runtimeFolder);
@@ -688,6 +693,7 @@ void tst_Startup::nothingOfItsOwn()
     QVERIFY2(findings.programExecuted, "the trace does not show the program started");
     QCOMPARE(findings.executed.join(QLatin1String(", ")), QString());
     QCOMPARE(findings.relativePaths.join(QLatin1String(", ")), QString());
+    QCOMPARE(findings.imagePlugins.join(QLatin1String(", ")), QString());
     QCOMPARE(everythingIn(home).join(QLatin1String(", ")), QString());
     QCOMPARE(everythingIn(current).join(QLatin1String(", ")), QString());
 }

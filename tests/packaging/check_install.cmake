@@ -88,6 +88,7 @@ if(EXISTS "${launcher}")
     file(STRINGS "${launcher}" exec REGEX "^Exec=")
     file(STRINGS "${launcher}" icon REGEX "^Icon=")
     string(REGEX REPLACE "^Exec=" "" exec "${exec}")
+    string(REGEX REPLACE " %f$" "" exec "${exec}")
     string(REGEX REPLACE "^Icon=" "" icon "${icon}")
     if(NOT exec STREQUAL "${PREFIX}/${GAMESDIR}/mozaro")
         mozaro_fail("the launcher's Exec=${exec} is not the installed program, "
