@@ -6,7 +6,8 @@
 // brings up the program's message over the game, which plays on with the built-in picture; a
 // file chosen by keys alone in the program's file chooser, which starts in the pictures folder
 // of the player's settings, becomes the picture of a new deal, and nothing is written into the
-// player's home; a file dragged from another program and dropped on the window likewise.
+// player's home; a file dragged from another program and dropped on the window likewise, while
+// the address of a picture elsewhere brings the program's message.
 //
 // Each function starts a program of its own; they may run alone, by name. The display is an X
 // server (the default; the test runs in it on the xcb platform) or, with
@@ -183,7 +184,8 @@ private Q_SLOTS:
     void badFileAtStartLeavesTheBuiltInPicture_data();
     void badFileAtStartLeavesTheBuiltInPicture();
     void fileChosenByKeysIsDealt();
-    void fileDroppedFromAnotherProgramIsDealt();
+    void addressDroppedFromAnotherProgram_data();
+    void addressDroppedFromAnotherProgram();
 
 private:
     // Starts the program with arguments and waits for its first frame: the tray full of the
@@ -426,8 +428,26 @@ void tst_PictureWays::fileChosenByKeysIsDealt()
     QCOMPARE(listing(home.path()), before);
 }
 
-void tst_PictureWays::fileDroppedFromAnotherProgramIsDealt()
+void tst_PictureWays::addressDroppedFromAnotherProgram_data()
 {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("dealt");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the address of a file deals its picture")
+        << QUrl::fromLocalFile(QString::fromLatin1(DesktopPng)).toString() << true << QString();
+    // The address of a picture on the web: the program reads no network.
+    const QString web = QStringLiteral("https://www.example.org/grub-16x9.png");
+    QTest::newRow("a web address is refused")
+        << web << false << QStringLiteral("mozaro: '%1': not a file of this computer").arg(web);
+}
+
+void tst_PictureWays::addressDroppedFromAnotherProgram()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, dealt);
+    QFETCH(QString, line);
+    if (!dealt && !m_live)
+        QSKIP("the program's message is found by its X window");
     const QString started = startProgram({}, m_builtIn);
     QVERIFY2(started.isEmpty(), qPrintable(started));
 
@@ -439,8 +459,7 @@ void tst_PictureWays::fileDroppedFromAnotherProgramIsDealt()
     }
     source.setProcessEnvironment(environment);
     source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    source.start(qEnvironmentVariable("MOZARO_DRAG_SOURCE"),
-        { QUrl::fromLocalFile(QString::fromLatin1(DesktopPng)).toString() });
+    source.start(qEnvironmentVariable("MOZARO_DRAG_SOURCE"), { address });
     QVERIFY2(source.waitForStarted(ProgramWindow::PatienceMs),
         "MOZARO_DRAG_SOURCE must name the built drag source");
     QRect area;
@@ -480,14 +499,30 @@ void tst_PictureWays::fileDroppedFromAnotherProgramIsDealt()
     QVERIFY2(said.contains(QLatin1String("dropped copy")), qPrintable(said));
 
     // The source serves the dropped data after the drop, so it ends only once the game has it.
-    const QString dealt = awaitDeal(m_desktopPng);
+    // A refused address brings the program's message, and the deal stays as it was.
+    const QList<int> before = m_deal;
+    QString shown;
+    if (dealt) {
+        shown = awaitDeal(m_desktopPng);
+    } else {
+        QString box;
+        shown = awaitDialog(*m_live, QString::fromLatin1(MessageTitle), &box);
+        if (shown.isEmpty())
+            shown = keysTo(box, { QStringLiteral("Return") });
+        if (shown.isEmpty())
+            shown = awaitNoDialog(*m_live);
+        if (shown.isEmpty())
+            shown = awaitDeal(m_builtIn);
+    }
     source.closeWriteChannel();
     QVERIFY(source.waitForFinished(ProgramWindow::PatienceMs));
-    QVERIFY2(dealt.isEmpty(), qPrintable(QStringLiteral("after the drop: %1").arg(dealt)));
+    QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("after the drop: %1").arg(shown)));
+    if (!dealt)
+        QCOMPARE(m_deal, before);
     QStringList lines;
-    const QString ended = playOneAndClose(m_desktopPng, &lines);
+    const QString ended = playOneAndClose(dealt ? m_desktopPng : m_builtIn, &lines);
     QVERIFY2(ended.isEmpty(), qPrintable(ended));
-    QCOMPARE(lines, QStringList());
+    QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList { line });
 }
 
 QString tst_PictureWays::locateSource(QProcess &source, QRect *area)
