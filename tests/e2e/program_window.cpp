@@ -26,7 +26,7 @@ QString ProgramWindow::launch(const QString &program, const QProcessEnvironment 
 {
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(channels);
-    m_process.start(program, {});
+    m_process.start(program, m_arguments);
     if (!m_process.waitForStarted(PatienceMs))
         return QStringLiteral("%1 did not start: %2").arg(program, m_process.errorString());
     return {};

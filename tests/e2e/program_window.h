@@ -41,6 +41,8 @@ public:
     // Reads where the window's client area is on the screen now.
     virtual QString locate() = 0;
 
+    // The program's command-line arguments, none by default (before start).
+    void setArguments(const QStringList &arguments) { m_arguments = arguments; }
     QProcess &process() { return m_process; }
     // The client area in screen coordinates.
     QRect clientArea() const { return m_clientArea; }
@@ -94,10 +96,11 @@ public:
 
 protected:
     QProcess m_process;
+    QStringList m_arguments;
     QRect m_clientArea;
     // Stops the program if it still runs; for the subclasses' destructors.
     void stopProgram();
-    // Starts the program with environment, its channels as start() says.
+    // Starts the program with environment and the arguments set, its channels as start() says.
     QString launch(const QString &program, const QProcessEnvironment &environment,
         QProcess::ProcessChannelMode channels);
     // Waits until the program, asked to close its window, has ended with status 0.

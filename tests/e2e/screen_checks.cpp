@@ -2,8 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Mozaro developers
 #include "tests/e2e/screen_checks.h"
 
+#include "runtime/picture_file.h"
 #include "tests/window_layout.h"
 
+#include <QColor>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -43,12 +46,35 @@ QString listed(const QList<int> &numbers)
     return texts.join(u' ');
 }
 
+QImage embeddedPicture()
+{
+    return QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
+}
+
+QString playersPicture(const QString &path, QImage *picture)
+{
+    const formrt::PictureFileContents contents = formrt::readPictureFile(QFile::encodeName(path));
+    if (contents.fault == formrt::PictureFault::Missing)
+        return QStringLiteral("there is no file %1").arg(path);
+    if (contents.fault != formrt::PictureFault::None)
+        return QStringLiteral("%1 cannot be read as a picture file").arg(path);
+    const formrt::DecodedPicture decoded =
+        formrt::decodePicture(contents.bytes, { PictureSize }, Qt::white);
+    if (decoded.fault != formrt::PictureFault::None || decoded.images.size() != 1)
+        return QStringLiteral("%1 gives no picture").arg(path);
+    *picture = decoded.images.front().convertToFormat(QImage::Format_RGB32);
+    return {};
+}
+
 QString PieceTiles::load()
 {
-    const QImage picture =
-        QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
+    return load(embeddedPicture());
+}
+
+QString PieceTiles::load(const QImage &picture)
+{
     if (picture.size() != PictureSize) {
-        return QStringLiteral("the embedded picture is %1 × %2, not %3 × %4")
+        return QStringLiteral("the picture is %1 × %2, not %3 × %4")
             .arg(picture.width())
             .arg(picture.height())
             .arg(PictureSize.width())
@@ -77,6 +103,27 @@ int PieceTiles::pieceIn(const QImage &image, const QRect &drawingArea) const
     const QImage shown = image.copy(covered(drawingArea));
     const auto found = std::find(m_tiles.cbegin(), m_tiles.cend(), shown);
     return found == m_tiles.cend() ? -1 : static_cast<int>(found - m_tiles.cbegin());
+}
+
+QString PieceTiles::readTray(const QImage &image, QList<int> *deal) const
+{
+    QList<int> pieces;
+    QList<int> slotOf(Pieces, -1);
+    for (int j = 0; j < Pieces; ++j) {
+        const int n = pieceIn(image, drawingArea(traySlot(j)));
+        if (n < 0)
+            return QStringLiteral("tray slot %1 shows none of the 30 pieces").arg(j);
+        if (slotOf[n] >= 0)
+            return QStringLiteral("piece %1 shows in tray slots %2 and %3")
+                .arg(n)
+                .arg(slotOf[n])
+                .arg(j);
+        slotOf[n] = j;
+        pieces << n;
+    }
+    if (deal)
+        *deal = pieces;
+    return {};
 }
 
 bool PieceTiles::shows(const QImage &image, const QRect &drawingArea, int n) const

@@ -13,7 +13,8 @@
 # sway refuses to run as root ("Unable to drop root"), and a player's session is no root's: run
 # as root, as CI runs the tests, the session and the command run as the user nobody. Since the
 # build may lie where nobody cannot enter (under /root), the command and the programs that
-# MOZARO_PROGRAM and MOZARO_WAYLAND_INPUT name are then copied into the session's folder.
+# MOZARO_PROGRAM, MOZARO_WAYLAND_INPUT and MOZARO_DRAG_SOURCE name are then copied into the
+# session's folder.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 fail() { echo "sway_session: $*" >&2; exit 1; }
@@ -54,7 +55,7 @@ if [ "$(id -u)" -eq 0 ]; then
     command=$(command -v "$1") || fail "no such command: $1"
     shift
     set -- "$(take "$command")" "$@"
-    for name in MOZARO_PROGRAM MOZARO_WAYLAND_INPUT; do
+    for name in MOZARO_PROGRAM MOZARO_WAYLAND_INPUT MOZARO_DRAG_SOURCE; do
         if [ -n "${!name:-}" ]; then
             export "$name=$(take "${!name}")"
         fi

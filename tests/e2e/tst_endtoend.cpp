@@ -14,6 +14,10 @@
 // MOZARO_E2E_DISPLAY=wayland, the sway session that sway_session.sh starts, where the program
 // runs on Qt's native Wayland platform and the test's own input client
 // (MOZARO_WAYLAND_INPUT) drives it.
+//
+// With MOZARO_E2E_PICTURE naming a picture file, the program is started with that file, and the
+// same game is played with its picture: every piece on the screen is checked against the cut
+// that the program's runtime makes of the file.
 
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/screen_checks.h"
@@ -172,9 +176,6 @@ private Q_SLOTS:
     void closingTheWindowEndsTheProgram();
 
 private:
-    // Reads the piece of every tray slot into deal; gives what keeps the tray from showing
-    // the 30 pieces once each.
-    QString readTray(const QImage &image, QList<int> *deal) const;
     // What differs between the screen and the board and trays of m_deal with the pieces in
     // placed put in their cells: each such slot bare, each such cell showing its piece, the
     // other slots showing their pieces and the other cells empty. Reads the boxes with tiles.
@@ -203,6 +204,8 @@ private:
     QString playsOn(const QImage &screenBefore, int mayHavePlaced = -1);
 
     std::unique_ptr<ProgramWindow> m_window;
+    // The picture played with: the embedded one, or the cut of the player's file.
+    QImage m_picture;
     // The boxes read whole, and within the keyboard's focus mark while the keys play.
     PieceTiles m_tiles;
     PieceTiles m_focusTiles { FocusMarkRing };
@@ -230,8 +233,17 @@ void tst_EndToEnd::initTestCase()
         m_window = std::make_unique<LiveWindow>(program);
     }
 
+    const QString playersFile = qEnvironmentVariable("MOZARO_E2E_PICTURE");
+    if (playersFile.isEmpty()) {
+        m_picture = embeddedPicture();
+    } else {
+        const QString unread = playersPicture(playersFile, &m_picture);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread));
+        m_window->setArguments({ playersFile });
+        qInfo("played with the picture of %s", qPrintable(playersFile));
+    }
     for (PieceTiles *tiles : { &m_tiles, &m_focusTiles }) {
-        const QString wrong = tiles->load();
+        const QString wrong = tiles->load(m_picture);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
@@ -246,7 +258,7 @@ void tst_EndToEnd::initTestCase()
     const QString unpainted = m_window->waitUntil(
         [this](const QImage &image) {
             const QString wrong = image.size() == ClientSize
-                ? readTray(image, &m_deal)
+                ? m_tiles.readTray(image, &m_deal)
                 : QStringLiteral("the grab has the wrong size");
             if (!wrong.isEmpty())
                 m_window->locate();
@@ -600,8 +612,6 @@ void tst_EndToEnd::wholePictureByTheKeyH()
         typed = QStringLiteral("h");
     const QString switched = m_window->useLayout(layout, variant);
     QVERIFY2(switched.isEmpty(), qPrintable(switched));
-    const QImage picture =
-        QImage(QStringLiteral(":/picture.jpg")).convertToFormat(QImage::Format_RGB32);
     const QImage before = m_window->grab();
     const QString plain = boardAndTraysDiffer(before, m_placed, m_tiles);
     QVERIFY2(plain.isEmpty(), qPrintable(plain));
@@ -609,7 +619,7 @@ void tst_EndToEnd::wholePictureByTheKeyH()
         for (int c = 0; c < Pieces; ++c) {
             const QRect area = drawingArea(cell(c));
             if (!m_placed[c]
-                && image.copy(area) != faintPiece(picture, c, before.pixel(area.center())))
+                && image.copy(area) != faintPiece(m_picture, c, before.pixel(area.center())))
                 return QStringLiteral("cell %1 does not show its piece faintly").arg(c);
         }
         return {};
@@ -645,27 +655,6 @@ void tst_EndToEnd::closingTheWindowEndsTheProgram()
     QVERIFY2(reported.isEmpty(),
         qPrintable(QStringLiteral("the program wrote to its standard error: %1")
                        .arg(reported.join(QStringLiteral(" / ")))));
-}
-
-QString tst_EndToEnd::readTray(const QImage &image, QList<int> *deal) const
-{
-    QList<int> pieces;
-    QList<int> slotOf(Pieces, -1);
-    for (int j = 0; j < Pieces; ++j) {
-        const int n = m_tiles.pieceIn(image, drawingArea(traySlot(j)));
-        if (n < 0)
-            return QStringLiteral("tray slot %1 shows none of the 30 pieces").arg(j);
-        if (slotOf[n] >= 0)
-            return QStringLiteral("piece %1 shows in tray slots %2 and %3")
-                .arg(n)
-                .arg(slotOf[n])
-                .arg(j);
-        slotOf[n] = j;
-        pieces << n;
-    }
-    if (deal)
-        *deal = pieces;
-    return {};
 }
 
 QString tst_EndToEnd::boardAndTraysDiffer(
@@ -720,7 +709,7 @@ QString tst_EndToEnd::waitForNewDeal()
                     !wrong.isEmpty())
                     return QStringLiteral("cell %1 is not empty: %2").arg(i).arg(wrong);
             }
-            if (const QString wrong = readTray(image, &deal); !wrong.isEmpty())
+            if (const QString wrong = m_tiles.readTray(image, &deal); !wrong.isEmpty())
                 return wrong;
             if (const QString wrong = allOf(image, TextArea, PanelPaper); !wrong.isEmpty())
                 return QStringLiteral("the text panel is not blank: %1").arg(wrong);

@@ -143,16 +143,30 @@ QString WaylandWindow::start(QProcess::ProcessChannelMode channels)
 QString WaylandWindow::locate()
 {
     QJsonObject view;
-    if (const QString missing = findView(&view); !missing.isEmpty())
+    if (const QString missing = findView(m_process.processId(), &view); !missing.isEmpty())
         return missing;
     if (!view.value(QLatin1String("visible")).toBool())
         return QStringLiteral("the program's window is not visible");
-    // The view's rectangle holds sway's frame; the window's own lies inside it.
     m_viewId = view.value(QLatin1String("id")).toInteger();
+    m_clientArea = areaOf(view);
+    return {};
+}
+
+QString WaylandWindow::windowArea(qint64 pid, QRect *area)
+{
+    QJsonObject view;
+    if (const QString missing = findView(pid, &view); !missing.isEmpty())
+        return missing;
+    *area = areaOf(view);
+    return {};
+}
+
+QRect WaylandWindow::areaOf(const QJsonObject &view)
+{
+    // The view's rectangle holds sway's frame; the window's own lies inside it.
     const QRect outer = rectOf(view.value(QLatin1String("rect")));
     const QRect inner = rectOf(view.value(QLatin1String("window_rect")));
-    m_clientArea = inner.translated(outer.topLeft());
-    return {};
+    return inner.translated(outer.topLeft());
 }
 
 QString WaylandWindow::moveToOutput(const QString &output)
@@ -181,7 +195,7 @@ QString WaylandWindow::close()
 QString WaylandWindow::title() const
 {
     QJsonObject view;
-    if (const QString missing = findView(&view); !missing.isEmpty())
+    if (const QString missing = findView(m_process.processId(), &view); !missing.isEmpty())
         return missing;
     return view.value(QLatin1String("name")).toString();
 }
@@ -189,7 +203,7 @@ QString WaylandWindow::title() const
 std::optional<QString> WaylandWindow::applicationId() const
 {
     QJsonObject view;
-    if (const QString missing = findView(&view); !missing.isEmpty())
+    if (const QString missing = findView(m_process.processId(), &view); !missing.isEmpty())
         return missing;
     return view.value(QLatin1String("app_id")).toString();
 }
@@ -289,20 +303,18 @@ QString WaylandWindow::move(QPoint at) const
         .arg(std::clamp(p.y(), m_screen.top(), m_screen.bottom()) - m_screen.top());
 }
 
-QString WaylandWindow::findView(QJsonObject *view) const
+QString WaylandWindow::findView(qint64 pid, QJsonObject *view)
 {
     QByteArray tree;
     if (const QString failed = swaymsg({ QStringLiteral("-t"), QStringLiteral("get_tree") }, &tree);
         !failed.isEmpty())
         return failed;
-    const qint64 pid = m_process.processId();
     *view = findNode(QJsonDocument::fromJson(tree).object(), [pid](const QJsonObject &node) {
         return node.value(QLatin1String("pid")).toInteger() == pid
             && node.contains(QLatin1String("app_id"));
     });
-    return view->isEmpty()
-        ? QStringLiteral("sway has no window of the program's process %1").arg(pid)
-        : QString();
+    return view->isEmpty() ? QStringLiteral("sway has no window of the process %1").arg(pid)
+                           : QString();
 }
 
 QString WaylandWindow::swaymsg(const QStringList &args, QByteArray *output)

@@ -34,6 +34,9 @@ public:
     QString moveToOutput(const QString &output);
     // Runs swaymsg with args; its standard output goes to output.
     static QString swaymsg(const QStringList &args, QByteArray *output);
+    // Where sway shows the window of another program's process: its own area, within sway's
+    // frame, in screen coordinates.
+    static QString windowArea(qint64 pid, QRect *area);
 
     QString title() const override;
     std::optional<QString> applicationId() const override;
@@ -60,8 +63,10 @@ private:
     // The input client's command that moves the pointer to a point of the client area, which
     // stops at the screen's edges as a mouse does.
     QString move(QPoint at) const;
-    // Reads the program's window from sway's tree into view.
-    QString findView(QJsonObject *view) const;
+    // Reads the window of a process from sway's tree into view.
+    static QString findView(qint64 pid, QJsonObject *view);
+    // The window's own area of a view, in screen coordinates.
+    static QRect areaOf(const QJsonObject &view);
     // Runs grim with args; the image it writes to its standard output goes to image.
     QString grim(const QStringList &args, QImage *image) const;
 
