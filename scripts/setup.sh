@@ -27,6 +27,7 @@ test=(
 )
 ci=(
     valgrind clang-format libbenchmark-dev git debootstrap
+    clang libclang-rt-dev
 )
 
 case "${1:-play}" in
