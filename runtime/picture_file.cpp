@@ -136,12 +136,93 @@ namespace {
         return false;
     }
 
+    // Whether a GIF holds its first picture whole: its blocks are walked, each run of data
+    // blocks to its terminator, up to the end of the first picture's data. The pictures after
+    // it are never shown, so they may be cut.
+    bool gifIsWhole(const QByteArray &bytes)
+    {
+        const qsizetype n = bytes.size();
+        const auto colourTable = [](quint8 flags) {
+            return flags & 0x80 ? 3 << ((flags & 7) + 1) : 0;
+        };
+        // Steps over a run of data blocks, each a length byte and that many bytes; false when
+        // the bytes end first.
+        const auto skipBlocks = [&bytes, n](qsizetype &i) {
+            while (i < n) {
+                const quint8 length = quint8(bytes[i]);
+                ++i;
+                if (length == 0)
+                    return true;
+                i += length;
+            }
+            return false;
+        };
+        if (n < 13)
+            return false;
+        qsizetype i = 13 + colourTable(quint8(bytes[10]));
+        while (i < n) {
+            const quint8 kind = quint8(bytes[i]);
+            if (kind == 0x21) {
+                i += 2;
+                if (!skipBlocks(i))
+                    return false;
+            } else if (kind == 0x2C) {
+                if (i + 10 > n)
+                    return false;
+                i += 10 + colourTable(quint8(bytes[i + 9])) + 1;
+                return skipBlocks(i);
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Whether an uncompressed BMP holds all the rows its header says it has. (Its run-length
+    // compressed kinds end where their codes say, which Qt's reader follows.)
+    bool bmpIsWhole(const QByteArray &bytes)
+    {
+        const auto little = [&bytes](qsizetype at, int count) {
+            quint32 value = 0;
+            for (int i = count - 1; i >= 0; --i)
+                value = value << 8 | quint8(bytes[at + i]);
+            return value;
+        };
+        if (bytes.size() < 26)
+            return false;
+        const quint32 dataAt = little(10, 4);
+        const quint32 headerSize = little(14, 4);
+        qint64 width, height, bits, compression;
+        if (headerSize == 12) {
+            width = little(18, 2);
+            height = little(20, 2);
+            bits = little(24, 2);
+            compression = 0;
+        } else {
+            if (bytes.size() < 34)
+                return false;
+            width = qint32(little(18, 4));
+            height = qint32(little(22, 4));
+            bits = little(28, 2);
+            compression = little(30, 4);
+        }
+        // Uncompressed rows (0), or rows of fields given by masks (3, 6).
+        if (compression != 0 && compression != 3 && compression != 6)
+            return true;
+        const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
+        return qint64(dataAt) + rowBytes * std::abs(height) <= bytes.size();
+    }
+
     bool isWhole(const QByteArray &format, const QByteArray &bytes)
     {
         if (format == "jpeg" || format == "jpg")
             return jpegIsWhole(bytes);
         if (format == "png")
             return pngIsWhole(bytes);
+        if (format == "gif")
+            return gifIsWhole(bytes);
+        if (format == "bmp")
+            return bmpIsWhole(bytes);
         return true;
     }
 
@@ -361,7 +442,8 @@ DecodedPicture decodePicture(
         && (stored.width() > MaxPictureSide || stored.height() > MaxPictureSide
             || qint64(stored.width()) * stored.height() > MaxPicturePixels))
         return refuse(PictureFault::TooManyPixels);
-    // Some readers give what they decoded of a picture cut short, and say nothing of it.
+    // Qt's readers of JPEG, GIF and BMP give what they decoded of a picture cut short, and say
+    // nothing of it; its reader of PNG says so, but only as it decodes.
     if (!isWhole(format, bytes))
         return refuse(PictureFault::Damaged);
     const bool swap = header.transformation().testFlag(QImageIOHandler::TransformationRotate90);

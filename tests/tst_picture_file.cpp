@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -294,6 +295,7 @@ private Q_SLOTS:
     void changedWhileRead();
     void pluginFormats_data();
     void pluginFormats();
+    void decodesOnAnotherThread();
 
 private:
     QTemporaryDir m_root;
@@ -430,6 +432,15 @@ void tst_PictureFile::files_data()
     refused("a PNG without its end chunk", fileOf(png.chopped(12)), PictureFault::Damaged);
     refused("a PNG whose header says 0 × 50",
         fileOf(png.left(16) + QByteArray(4, '\0') + png.mid(20)), PictureFault::Damaged);
+    refused("a GIF whose first frame is cut short", fileOf(committed("animated.gif").left(1000)),
+        PictureFault::Damaged);
+    {
+        const QByteArray bmp = encoded(shownQuarters(), "bmp");
+        refused("a BMP cut short", fileOf(bmp.left(bmp.size() * 3 / 4)), PictureFault::Damaged);
+        taken("a BMP", fileOf(bmp), quartersOf(Red, Green, Blue, Yellow), 0);
+    }
+    taken("a GIF whose second frame is cut short shows its first",
+        fileOf(committed("animated.gif").left(1500)), quartersOf(Red, Green, Blue, Yellow), 24);
     refused("a JPEG's start marker alone", fileOf("\xFF\xD8\xFF"), PictureFault::Damaged);
 
     taken("a 1 × 1 picture fills each size with its colour",
@@ -611,6 +622,25 @@ void tst_PictureFile::pluginFormats()
     for (std::size_t i = 0; i < Sizes.size(); ++i)
         QCOMPARE(decoded.images[i].size(), Sizes[i]);
     compareSamples(decoded.images, samples, tolerance);
+}
+
+// The game may decode a picture on a thread of its own while the window is being built: the
+// pictures are the same as on the GUI thread.
+void tst_PictureFile::decodesOnAnotherThread()
+{
+    const QByteArray files[] = { encoded(shownQuarters(QSize(600, 500)), "jpeg", 95),
+        svg("width=\"60\" height=\"50\"", "0 0 60 50", SvgQuarters + "<text y=\"40\">M</text>"),
+        committed("turned.jpg") };
+    for (const QByteArray &bytes : files) {
+        const formrt::DecodedPicture here = formrt::decodePicture(bytes, Sizes, Background);
+        formrt::DecodedPicture there;
+        std::thread other([&] { there = formrt::decodePicture(bytes, Sizes, Background); });
+        other.join();
+        QCOMPARE(there.fault, here.fault);
+        QCOMPARE(there.images.size(), here.images.size());
+        for (std::size_t i = 0; i < here.images.size(); ++i)
+            QCOMPARE(there.images[i], here.images[i]);
+    }
 }
 
 QTEST_MAIN(tst_PictureFile)
