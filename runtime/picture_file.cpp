@@ -281,9 +281,27 @@ namespace {
         reader.setAutoTransform(true);
     }
 
-    // The picture read for one size, opaque and exactly of that size; null when the reader
-    // fails.
-    QImage readOne(
+    // The picture as read, opaque over the background and exactly of the target's size.
+    QImage finished(const QImage &read, QSize target, const QColor &background)
+    {
+        QImage opaque;
+        if (read.hasAlphaChannel()) {
+            opaque = QImage(read.size(), QImage::Format_RGB32);
+            opaque.fill(background);
+            QPainter painter(&opaque);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(0, 0, read);
+        } else {
+            opaque = read.convertToFormat(QImage::Format_RGB32);
+        }
+        if (opaque.size() != target)
+            opaque = opaque.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return opaque.convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The picture read for one size by a reader that cuts it itself, in its decoder or after;
+    // null when the reader fails.
+    QImage readCut(
         const QByteArray &bytes, QSize stored, bool swap, QSize target, const QColor &background)
     {
         QBuffer device;
@@ -304,21 +322,39 @@ namespace {
         QImage read;
         if (!reader.read(&read) || read.isNull())
             return {};
+        return finished(read, target, background);
+    }
 
-        // Transparent parts are shown over the background.
-        QImage opaque;
-        if (read.hasAlphaChannel()) {
-            opaque = QImage(read.size(), QImage::Format_RGB32);
-            opaque.fill(background);
-            QPainter painter(&opaque);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(0, 0, read);
-        } else {
-            opaque = read.convertToFormat(QImage::Format_RGB32);
-        }
-        if (opaque.size() != target)
-            opaque = opaque.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return opaque.convertToFormat(QImage::Format_RGB32);
+    // The whole picture, turned, for readers that decode it whole whatever they are asked:
+    // read once and cut for every size. Pixels of fewer than 8 bits are widened, so that a cut
+    // can stand on the picture's own memory.
+    QImage readWhole(const QByteArray &bytes)
+    {
+        QBuffer device;
+        device.setData(bytes);
+        device.open(QIODevice::ReadOnly);
+        QImageReader reader(&device);
+        startReader(reader);
+        QImage read;
+        if (!reader.read(&read) || read.isNull())
+            return {};
+        if (read.depth() < 8)
+            read = read.convertToFormat(
+                read.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        return read;
+    }
+
+    // The cut for one size from the whole picture, scaled from a view of its memory rather
+    // than from a copy of the part.
+    QImage cutFrom(const QImage &whole, QSize target, const QColor &background)
+    {
+        const QRect cut = planRead(whole.size(), false, target, false).clip;
+        const uchar *first = whole.constBits() + qsizetype(cut.y()) * whole.bytesPerLine()
+            + qsizetype(cut.x()) * (whole.depth() / 8);
+        QImage part(first, cut.width(), cut.height(), whole.bytesPerLine(), whole.format());
+        part.setColorTable(whole.colorTable());
+        return finished(part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            target, background);
     }
 
     // Reads the file open at fd: a regular file within the limit, whole, unchanged while read.
@@ -448,12 +484,21 @@ DecodedPicture decodePicture(
         return refuse(PictureFault::Damaged);
     const bool swap = header.transformation().testFlag(QImageIOHandler::TransformationRotate90);
 
+    // Readers that cannot clip decode the whole picture for any size, so it is decoded once.
+    const bool readerCuts = vector || header.supportsOption(QImageIOHandler::ClipRect);
+    QImage whole;
     for (const QSize &target : sizes) {
         if (target.isEmpty()) {
             decoded.images.emplace_back();
             continue;
         }
-        QImage image = readOne(bytes, stored, swap, target, background);
+        if (!readerCuts && whole.isNull()) {
+            whole = readWhole(bytes);
+            if (whole.isNull())
+                return refuse(PictureFault::Damaged);
+        }
+        QImage image = readerCuts ? readCut(bytes, stored, swap, target, background)
+                                  : cutFrom(whole, target, background);
         if (image.isNull())
             return refuse(PictureFault::Damaged);
         decoded.images.push_back(std::move(image));

@@ -452,6 +452,11 @@ void tst_PictureFile::files_data()
     taken("a wide picture gives its middle",
         fileOf(encoded(bands(250, { { 300, Red }, { 300, Green }, { 300, Blue } }), "png")),
         everywhere(Green), 0);
+    taken("a 1-bit picture gives its middle",
+        fileOf(encoded(bands(50, { { 60, Qt::black }, { 60, Qt::white }, { 60, Qt::black } })
+                           .convertToFormat(QImage::Format_Mono),
+            "png")),
+        everywhere(Qt::white), 0);
     taken("a tall picture gives its middle",
         fileOf(encoded(bands(250, { { 300, Red }, { 300, Green }, { 300, Blue } })
                            .transformed(QTransform().rotate(90)),
