@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -293,6 +294,8 @@ private Q_SLOTS:
     void files();
     void changedWhileRead_data();
     void changedWhileRead();
+    void readWhileAnotherWrites_data();
+    void readWhileAnotherWrites();
     void pluginFormats_data();
     void pluginFormats();
     void decodesOnAnotherThread();
@@ -582,6 +585,81 @@ void tst_PictureFile::changedWhileRead()
     formrt::setPictureFileReadHook(nullptr);
     QCOMPARE(contents.fault, fault);
     QCOMPARE(contents.bytes, fault == PictureFault::None ? png : QByteArray());
+}
+
+// Files that another thread writes as they are read. A reading gives the bytes that the file
+// held at one moment, or says that it changed; that moment may fall inside a write, since the
+// system grows a file a page at a time (a write of 16 bytes across a page's end is seen half
+// done, and the file's size and time are then the same before and after the reading). So a
+// picture that is being written is whole or refused: the decoder refuses a picture cut short.
+void tst_PictureFile::readWhileAnotherWrites_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("rewrite");
+    const QByteArray jpeg = encoded(shownQuarters(QSize(600, 500)), "jpeg", 95);
+    QTest::newRow("a file appended to, 16 bytes a write")
+        << encoded(shownQuarters(), "png") << false;
+    QTest::newRow("a JPEG written anew again and again, 1,000 bytes a write") << jpeg << true;
+    QTest::newRow("a PNG written anew again and again, 1,000 bytes a write")
+        << encoded(bands(500, { { 300, Red }, { 300, Green }, { 300, Blue } }), "png") << true;
+}
+
+void tst_PictureFile::readWhileAnotherWrites()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, rewrite);
+    const QByteArray chunk = "0123456789abcdef";
+    const QByteArray path =
+        writeFile(QFile::encodeName(m_root.filePath(QStringLiteral("written.picture"))), picture);
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (int i = 0; i < 100000 && !done; ++i) {
+            if (rewrite) {
+                if (::ftruncate(fd, 0) != 0)
+                    break;
+                for (qsizetype at = 0; at < picture.size(); at += 1000) {
+                    const QByteArray part = picture.mid(at, 1000);
+                    if (::write(fd, part.constData(), size_t(part.size())) != part.size())
+                        break;
+                }
+            } else if (::write(fd, chunk.constData(), size_t(chunk.size())) != chunk.size()) {
+                break;
+            }
+        }
+        ::close(fd);
+    });
+    int whole = 0, changed = 0, cutShort = 0;
+    for (int i = 0; i < 300 && !QTest::currentTestFailed(); ++i) {
+        const formrt::PictureFileContents contents = formrt::readPictureFile(path);
+        if (contents.fault != PictureFault::None) {
+            QVERIFY2(
+                contents.fault == PictureFault::Changed || contents.fault == PictureFault::Empty,
+                qPrintable(QString::number(int(contents.fault))));
+            ++changed;
+            continue;
+        }
+        if (!rewrite) {
+            QVERIFY(contents.bytes.startsWith(picture));
+            const QByteArray added = contents.bytes.mid(picture.size());
+            QCOMPARE(added, chunk.repeated(added.size() / chunk.size() + 1).left(added.size()));
+            ++whole;
+            continue;
+        }
+        QVERIFY(picture.startsWith(contents.bytes));
+        const formrt::DecodedPicture decoded =
+            formrt::decodePicture(contents.bytes, Sizes, Background);
+        if (decoded.fault == PictureFault::None) {
+            QCOMPARE(contents.bytes.size(), picture.size());
+            ++whole;
+        } else {
+            QCOMPARE(decoded.fault, PictureFault::Damaged);
+            ++cutShort;
+        }
+    }
+    done = true;
+    writer.join();
+    qInfo("%d readings whole, %d changed while read, %d read cut short", whole, changed, cutShort);
 }
 
 void tst_PictureFile::pluginFormats_data()
