@@ -209,6 +209,9 @@ namespace {
         // Uncompressed rows (0), or rows of fields given by masks (3, 6).
         if (compression != 0 && compression != 3 && compression != 6)
             return true;
+        // A header that says more than the limits was not the one Qt's reader read.
+        if (std::abs(width) > MaxPictureSide || std::abs(height) > MaxPictureSide || bits > 64)
+            return false;
         const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
         return qint64(dataAt) + rowBytes * std::abs(height) <= bytes.size();
     }
