@@ -328,9 +328,20 @@ namespace {
         return finished(read, target, background);
     }
 
+    // The format that QImage scales smoothly as it is: any other it first converts to one of
+    // these, a copy of the whole part scaled. Pixels of 16 bits a channel keep them.
+    QImage::Format scalingFormat(const QImage &image)
+    {
+        const bool deep = image.depth() > 32;
+        if (image.hasAlphaChannel())
+            return deep ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
+        return deep ? QImage::Format_RGBX64 : QImage::Format_RGB32;
+    }
+
     // The whole picture, turned, for readers that decode it whole whatever they are asked:
-    // read once and cut for every size. Pixels of fewer than 8 bits are widened, so that a cut
-    // can stand on the picture's own memory.
+    // read once and cut for every size. It is converted once, in place where the pixels keep
+    // their size, to a format that is scaled without a copy, so that each cut can stand on the
+    // picture's own memory.
     QImage readWhole(const QByteArray &bytes)
     {
         QBuffer device;
@@ -341,9 +352,7 @@ namespace {
         QImage read;
         if (!reader.read(&read) || read.isNull())
             return {};
-        if (read.depth() < 8)
-            read = read.convertToFormat(
-                read.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        read.convertTo(scalingFormat(read));
         return read;
     }
 
