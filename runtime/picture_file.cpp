@@ -136,12 +136,96 @@ namespace {
         return false;
     }
 
+    // Whether a GIF holds its first picture whole: its blocks are walked, each run of data
+    // blocks to its terminator, up to the end of the first picture's data. The pictures after
+    // it are never shown, so they may be cut.
+    bool gifIsWhole(const QByteArray &bytes)
+    {
+        const qsizetype n = bytes.size();
+        const auto colourTable = [](quint8 flags) {
+            return flags & 0x80 ? 3 << ((flags & 7) + 1) : 0;
+        };
+        // Steps over a run of data blocks, each a length byte and that many bytes; false when
+        // the bytes end first.
+        const auto skipBlocks = [&bytes, n](qsizetype &i) {
+            while (i < n) {
+                const quint8 length = quint8(bytes[i]);
+                ++i;
+                if (length == 0)
+                    return true;
+                i += length;
+            }
+            return false;
+        };
+        if (n < 13)
+            return false;
+        qsizetype i = 13 + colourTable(quint8(bytes[10]));
+        while (i < n) {
+            const quint8 kind = quint8(bytes[i]);
+            if (kind == 0x21) {
+                i += 2;
+                if (!skipBlocks(i))
+                    return false;
+            } else if (kind == 0x2C) {
+                if (i + 10 > n)
+                    return false;
+                i += 10 + colourTable(quint8(bytes[i + 9])) + 1;
+                return skipBlocks(i);
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Whether an uncompressed BMP holds all the rows its header says it has. (Its run-length
+    // compressed kinds end where their codes say, which Qt's reader follows.)
+    bool bmpIsWhole(const QByteArray &bytes)
+    {
+        const auto little = [&bytes](qsizetype at, int count) {
+            quint32 value = 0;
+            for (int i = count - 1; i >= 0; --i)
+                value = value << 8 | quint8(bytes[at + i]);
+            return value;
+        };
+        if (bytes.size() < 26)
+            return false;
+        const quint32 dataAt = little(10, 4);
+        const quint32 headerSize = little(14, 4);
+        qint64 width, height, bits, compression;
+        if (headerSize == 12) {
+            width = little(18, 2);
+            height = little(20, 2);
+            bits = little(24, 2);
+            compression = 0;
+        } else {
+            if (bytes.size() < 34)
+                return false;
+            width = qint32(little(18, 4));
+            height = qint32(little(22, 4));
+            bits = little(28, 2);
+            compression = little(30, 4);
+        }
+        // Uncompressed rows (0), or rows of fields given by masks (3, 6).
+        if (compression != 0 && compression != 3 && compression != 6)
+            return true;
+        // A header that says more than the limits was not the one Qt's reader read.
+        if (std::abs(width) > MaxPictureSide || std::abs(height) > MaxPictureSide || bits > 64)
+            return false;
+        const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
+        return qint64(dataAt) + rowBytes * std::abs(height) <= bytes.size();
+    }
+
     bool isWhole(const QByteArray &format, const QByteArray &bytes)
     {
         if (format == "jpeg" || format == "jpg")
             return jpegIsWhole(bytes);
         if (format == "png")
             return pngIsWhole(bytes);
+        if (format == "gif")
+            return gifIsWhole(bytes);
+        if (format == "bmp")
+            return bmpIsWhole(bytes);
         return true;
     }
 
@@ -200,9 +284,27 @@ namespace {
         reader.setAutoTransform(true);
     }
 
-    // The picture read for one size, opaque and exactly of that size; null when the reader
-    // fails.
-    QImage readOne(
+    // The picture as read, opaque over the background and exactly of the target's size.
+    QImage finished(const QImage &read, QSize target, const QColor &background)
+    {
+        QImage opaque;
+        if (read.hasAlphaChannel()) {
+            opaque = QImage(read.size(), QImage::Format_RGB32);
+            opaque.fill(background);
+            QPainter painter(&opaque);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(0, 0, read);
+        } else {
+            opaque = read.convertToFormat(QImage::Format_RGB32);
+        }
+        if (opaque.size() != target)
+            opaque = opaque.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return opaque.convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The picture read for one size by a reader that cuts it itself, in its decoder or after;
+    // null when the reader fails.
+    QImage readCut(
         const QByteArray &bytes, QSize stored, bool swap, QSize target, const QColor &background)
     {
         QBuffer device;
@@ -223,21 +325,48 @@ namespace {
         QImage read;
         if (!reader.read(&read) || read.isNull())
             return {};
+        return finished(read, target, background);
+    }
 
-        // Transparent parts are shown over the background.
-        QImage opaque;
-        if (read.hasAlphaChannel()) {
-            opaque = QImage(read.size(), QImage::Format_RGB32);
-            opaque.fill(background);
-            QPainter painter(&opaque);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(0, 0, read);
-        } else {
-            opaque = read.convertToFormat(QImage::Format_RGB32);
-        }
-        if (opaque.size() != target)
-            opaque = opaque.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return opaque.convertToFormat(QImage::Format_RGB32);
+    // The format that QImage scales smoothly as it is: any other it first converts to one of
+    // these, a copy of the whole part scaled. Pixels of 16 bits a channel keep them.
+    QImage::Format scalingFormat(const QImage &image)
+    {
+        const bool deep = image.depth() > 32;
+        if (image.hasAlphaChannel())
+            return deep ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied;
+        return deep ? QImage::Format_RGBX64 : QImage::Format_RGB32;
+    }
+
+    // The whole picture, turned, for readers that decode it whole whatever they are asked:
+    // read once and cut for every size. It is converted once, in place where the pixels keep
+    // their size, to a format that is scaled without a copy, so that each cut can stand on the
+    // picture's own memory.
+    QImage readWhole(const QByteArray &bytes)
+    {
+        QBuffer device;
+        device.setData(bytes);
+        device.open(QIODevice::ReadOnly);
+        QImageReader reader(&device);
+        startReader(reader);
+        QImage read;
+        if (!reader.read(&read) || read.isNull())
+            return {};
+        read.convertTo(scalingFormat(read));
+        return read;
+    }
+
+    // The cut for one size from the whole picture, scaled from a view of its memory rather
+    // than from a copy of the part.
+    QImage cutFrom(const QImage &whole, QSize target, const QColor &background)
+    {
+        const QRect cut = planRead(whole.size(), false, target, false).clip;
+        const uchar *first = whole.constBits() + qsizetype(cut.y()) * whole.bytesPerLine()
+            + qsizetype(cut.x()) * (whole.depth() / 8);
+        QImage part(first, cut.width(), cut.height(), whole.bytesPerLine(), whole.format());
+        part.setColorTable(whole.colorTable());
+        return finished(part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            target, background);
     }
 
     // Reads the file open at fd: a regular file within the limit, whole, unchanged while read.
@@ -361,17 +490,27 @@ DecodedPicture decodePicture(
         && (stored.width() > MaxPictureSide || stored.height() > MaxPictureSide
             || qint64(stored.width()) * stored.height() > MaxPicturePixels))
         return refuse(PictureFault::TooManyPixels);
-    // Some readers give what they decoded of a picture cut short, and say nothing of it.
+    // Qt's readers of JPEG, GIF and BMP give what they decoded of a picture cut short, and say
+    // nothing of it; its reader of PNG says so, but only as it decodes.
     if (!isWhole(format, bytes))
         return refuse(PictureFault::Damaged);
     const bool swap = header.transformation().testFlag(QImageIOHandler::TransformationRotate90);
 
+    // Readers that cannot clip decode the whole picture for any size, so it is decoded once.
+    const bool readerCuts = vector || header.supportsOption(QImageIOHandler::ClipRect);
+    QImage whole;
     for (const QSize &target : sizes) {
         if (target.isEmpty()) {
             decoded.images.emplace_back();
             continue;
         }
-        QImage image = readOne(bytes, stored, swap, target, background);
+        if (!readerCuts && whole.isNull()) {
+            whole = readWhole(bytes);
+            if (whole.isNull())
+                return refuse(PictureFault::Damaged);
+        }
+        QImage image = readerCuts ? readCut(bytes, stored, swap, target, background)
+                                  : cutFrom(whole, target, background);
         if (image.isNull())
             return refuse(PictureFault::Damaged);
         decoded.images.push_back(std::move(image));

@@ -60,7 +60,11 @@ struct PictureFileContents
 
 // Reads a file, named by the bytes of its path, whole: it is opened without following it into a
 // device, a FIFO or a socket and without waiting on any, checked to be a regular file of at most
-// MaxPictureFileBytes bytes, and read once to its end.
+// MaxPictureFileBytes bytes, and read once to its end. The bytes are those the file held at
+// one moment: when its size or its time of last change differs after the reading from before,
+// or the reading gave another count of bytes, the fault is Changed. That moment may fall inside
+// another program's write, which leaves a picture cut short (refused by decodePicture); and a
+// rewrite to the same size within one tick of the file system's clock is not seen.
 PictureFileContents readPictureFile(const QByteArray &path);
 
 // Called by readPictureFile with the open file's descriptor after it is checked and before it is

@@ -26,6 +26,7 @@ test=(
 )
 ci=(
     valgrind clang-format libbenchmark-dev git debootstrap libjpeg-turbo-progs netpbm
+    clang libclang-rt-dev
 )
 
 case "${1:-play}" in

@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -292,8 +294,11 @@ private Q_SLOTS:
     void files();
     void changedWhileRead_data();
     void changedWhileRead();
+    void readWhileAnotherWrites_data();
+    void readWhileAnotherWrites();
     void pluginFormats_data();
     void pluginFormats();
+    void decodesOnAnotherThread();
 
 private:
     QTemporaryDir m_root;
@@ -430,6 +435,15 @@ void tst_PictureFile::files_data()
     refused("a PNG without its end chunk", fileOf(png.chopped(12)), PictureFault::Damaged);
     refused("a PNG whose header says 0 × 50",
         fileOf(png.left(16) + QByteArray(4, '\0') + png.mid(20)), PictureFault::Damaged);
+    refused("a GIF whose first frame is cut short", fileOf(committed("animated.gif").left(1000)),
+        PictureFault::Damaged);
+    {
+        const QByteArray bmp = encoded(shownQuarters(), "bmp");
+        refused("a BMP cut short", fileOf(bmp.left(bmp.size() * 3 / 4)), PictureFault::Damaged);
+        taken("a BMP", fileOf(bmp), quartersOf(Red, Green, Blue, Yellow), 0);
+    }
+    taken("a GIF whose second frame is cut short shows its first",
+        fileOf(committed("animated.gif").left(1500)), quartersOf(Red, Green, Blue, Yellow), 24);
     refused("a JPEG's start marker alone", fileOf("\xFF\xD8\xFF"), PictureFault::Damaged);
 
     taken("a 1 × 1 picture fills each size with its colour",
@@ -441,6 +455,11 @@ void tst_PictureFile::files_data()
     taken("a wide picture gives its middle",
         fileOf(encoded(bands(250, { { 300, Red }, { 300, Green }, { 300, Blue } }), "png")),
         everywhere(Green), 0);
+    taken("a 1-bit picture gives its middle",
+        fileOf(encoded(bands(50, { { 60, Qt::black }, { 60, Qt::white }, { 60, Qt::black } })
+                           .convertToFormat(QImage::Format_Mono),
+            "png")),
+        everywhere(Qt::white), 0);
     taken("a tall picture gives its middle",
         fileOf(encoded(bands(250, { { 300, Red }, { 300, Green }, { 300, Blue } })
                            .transformed(QTransform().rotate(90)),
@@ -568,6 +587,81 @@ void tst_PictureFile::changedWhileRead()
     QCOMPARE(contents.bytes, fault == PictureFault::None ? png : QByteArray());
 }
 
+// Files that another thread writes as they are read. A reading gives the bytes that the file
+// held at one moment, or says that it changed; that moment may fall inside a write, since the
+// system grows a file a page at a time (a write of 16 bytes across a page's end is seen half
+// done, and the file's size and time are then the same before and after the reading). So a
+// picture that is being written is whole or refused: the decoder refuses a picture cut short.
+void tst_PictureFile::readWhileAnotherWrites_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("rewrite");
+    const QByteArray jpeg = encoded(shownQuarters(QSize(600, 500)), "jpeg", 95);
+    QTest::newRow("a file appended to, 16 bytes a write")
+        << encoded(shownQuarters(), "png") << false;
+    QTest::newRow("a JPEG written anew again and again, 1,000 bytes a write") << jpeg << true;
+    QTest::newRow("a PNG written anew again and again, 1,000 bytes a write")
+        << encoded(bands(500, { { 300, Red }, { 300, Green }, { 300, Blue } }), "png") << true;
+}
+
+void tst_PictureFile::readWhileAnotherWrites()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, rewrite);
+    const QByteArray chunk = "0123456789abcdef";
+    const QByteArray path =
+        writeFile(QFile::encodeName(m_root.filePath(QStringLiteral("written.picture"))), picture);
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (int i = 0; i < 100000 && !done; ++i) {
+            if (rewrite) {
+                if (::ftruncate(fd, 0) != 0)
+                    break;
+                for (qsizetype at = 0; at < picture.size(); at += 1000) {
+                    const QByteArray part = picture.mid(at, 1000);
+                    if (::write(fd, part.constData(), size_t(part.size())) != part.size())
+                        break;
+                }
+            } else if (::write(fd, chunk.constData(), size_t(chunk.size())) != chunk.size()) {
+                break;
+            }
+        }
+        ::close(fd);
+    });
+    int whole = 0, changed = 0, cutShort = 0;
+    for (int i = 0; i < 300 && !QTest::currentTestFailed(); ++i) {
+        const formrt::PictureFileContents contents = formrt::readPictureFile(path);
+        if (contents.fault != PictureFault::None) {
+            QVERIFY2(
+                contents.fault == PictureFault::Changed || contents.fault == PictureFault::Empty,
+                qPrintable(QString::number(int(contents.fault))));
+            ++changed;
+            continue;
+        }
+        if (!rewrite) {
+            QVERIFY(contents.bytes.startsWith(picture));
+            const QByteArray added = contents.bytes.mid(picture.size());
+            QCOMPARE(added, chunk.repeated(added.size() / chunk.size() + 1).left(added.size()));
+            ++whole;
+            continue;
+        }
+        QVERIFY(picture.startsWith(contents.bytes));
+        const formrt::DecodedPicture decoded =
+            formrt::decodePicture(contents.bytes, Sizes, Background);
+        if (decoded.fault == PictureFault::None) {
+            QCOMPARE(contents.bytes.size(), picture.size());
+            ++whole;
+        } else {
+            QCOMPARE(decoded.fault, PictureFault::Damaged);
+            ++cutShort;
+        }
+    }
+    done = true;
+    writer.join();
+    qInfo("%d readings whole, %d changed while read, %d read cut short", whole, changed, cutShort);
+}
+
 void tst_PictureFile::pluginFormats_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -611,6 +705,25 @@ void tst_PictureFile::pluginFormats()
     for (std::size_t i = 0; i < Sizes.size(); ++i)
         QCOMPARE(decoded.images[i].size(), Sizes[i]);
     compareSamples(decoded.images, samples, tolerance);
+}
+
+// The game may decode a picture on a thread of its own while the window is being built: the
+// pictures are the same as on the GUI thread.
+void tst_PictureFile::decodesOnAnotherThread()
+{
+    const QByteArray files[] = { encoded(shownQuarters(QSize(600, 500)), "jpeg", 95),
+        svg("width=\"60\" height=\"50\"", "0 0 60 50", SvgQuarters + "<text y=\"40\">M</text>"),
+        committed("turned.jpg") };
+    for (const QByteArray &bytes : files) {
+        const formrt::DecodedPicture here = formrt::decodePicture(bytes, Sizes, Background);
+        formrt::DecodedPicture there;
+        std::thread other([&] { there = formrt::decodePicture(bytes, Sizes, Background); });
+        other.join();
+        QCOMPARE(there.fault, here.fault);
+        QCOMPARE(there.images.size(), here.images.size());
+        for (std::size_t i = 0; i < here.images.size(); ++i)
+            QCOMPARE(there.images[i], here.images[i]);
+    }
 }
 
 QTEST_MAIN(tst_PictureFile)
