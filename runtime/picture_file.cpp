@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QRect>
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +52,54 @@ namespace {
     // 16 bits to each of four channels (8 bytes a pixel), and room for a decoder's own rows.
     constexpr int AllocationLimitMiB = 640;
     static_assert(MaxPicturePixels * 8 / (1024 * 1024) < AllocationLimitMiB);
+
+    // Qt's readers say what they find wrong with a picture in lines of their own. Some of it
+    // is that pixels are missing: the JPEG library fills what the data does not hold with grey
+    // and only says so, and Qt's reader gives that picture as read. Those lines are counted on
+    // the thread that decodes, so that such a picture is refused; and none of the readers'
+    // lines is passed on, since the program says in one line of its own why a file gives no
+    // picture. The readers' categories are kept on for warnings whatever the logging rules say,
+    // or the count would miss them.
+    bool isReaderCategory(const char *name)
+    {
+        const QLatin1StringView category(name);
+        for (const char *reader : { "qt.gui.imageio", "qt.imageformats", "qt.svg" }) {
+            if (category.startsWith(QLatin1StringView(reader)))
+                return true;
+        }
+        return false;
+    }
+
+    thread_local int missingPixelsTold = 0;
+    QLoggingCategory::CategoryFilter previousFilter = nullptr;
+    QtMessageHandler nextHandler = nullptr;
+
+    void keepReadersHeard(QLoggingCategory *category)
+    {
+        if (previousFilter)
+            previousFilter(category);
+        if (isReaderCategory(category->categoryName()))
+            category->setEnabled(QtWarningMsg, true);
+    }
+
+    void noteReaders(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && isReaderCategory(context.category)) {
+            if (message.contains(QLatin1StringView("premature end"), Qt::CaseInsensitive)
+                || message.contains(QLatin1StringView("bad Huffman code")))
+                ++missingPixelsTold;
+            return;
+        }
+        if (nextHandler)
+            nextHandler(type, context, message);
+    }
+
+    // Reads the picture, or nothing when the reader fails or says that pixels are missing.
+    bool readWholly(QImageReader &reader, QImage &read)
+    {
+        const int told = missingPixelsTold;
+        return reader.read(&read) && !read.isNull() && missingPixelsTold == told;
+    }
 
     // The format that the first bytes show, for the formats whose readers come in packages of
     // their own; empty for any other.
@@ -109,10 +159,16 @@ namespace {
             i += 2 + length;
             if (marker != 0xDA)
                 continue;
+            // From one 0xFF to the next: the coded data of a photograph is megabytes long.
             while (i + 1 < n) {
+                const void *found = std::memchr(bytes.constData() + i, 0xFF, size_t(n - 1 - i));
+                if (!found) {
+                    i = n - 1;
+                    break;
+                }
+                i = static_cast<const char *>(found) - bytes.constData();
                 const quint8 next = quint8(bytes[i + 1]);
-                if (quint8(bytes[i]) == 0xFF && next != 0x00 && next != 0xFF
-                    && !(next >= 0xD0 && next <= 0xD7))
+                if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
                     break;
                 ++i;
             }
@@ -278,9 +334,28 @@ namespace {
         return plan;
     }
 
-    void startReader(QImageReader &reader)
+    // The format of the pictures whose first bytes say it beyond doubt; empty for any other.
+    QByteArray formatOfSignature(const QByteArray &bytes)
     {
-        reader.setDecideFormatFromContent(true);
+        if (bytes.startsWith("\xFF\xD8\xFF"))
+            return "jpeg";
+        if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+            return "png";
+        if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+            return "gif";
+        return {};
+    }
+
+    // A reader of the bytes, which turns the picture as it says. The format is told to the
+    // reader when the first bytes say it, so that it opens that reader alone instead of asking
+    // every image plugin of Qt's in turn; for any other, or one that cannot read the bytes
+    // after all, the reader finds the format from the bytes.
+    void startReader(QImageReader &reader, const QByteArray &bytes)
+    {
+        if (const QByteArray format = formatOfSignature(bytes); !format.isEmpty())
+            reader.setFormat(format);
+        else
+            reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(true);
     }
 
@@ -311,7 +386,7 @@ namespace {
         device.setData(bytes);
         device.open(QIODevice::ReadOnly);
         QImageReader reader(&device);
-        startReader(reader);
+        startReader(reader, bytes);
         const bool decoderCuts = reader.supportsOption(QImageIOHandler::ScaledSize)
             && reader.supportsOption(QImageIOHandler::ScaledClipRect);
         const ReadPlan plan = planRead(stored, swap, target, decoderCuts);
@@ -323,7 +398,7 @@ namespace {
             reader.setScaledSize(plan.scaled);
         }
         QImage read;
-        if (!reader.read(&read) || read.isNull())
+        if (!readWholly(reader, read))
             return {};
         return finished(read, target, background);
     }
@@ -348,9 +423,9 @@ namespace {
         device.setData(bytes);
         device.open(QIODevice::ReadOnly);
         QImageReader reader(&device);
-        startReader(reader);
+        startReader(reader, bytes);
         QImage read;
-        if (!reader.read(&read) || read.isNull())
+        if (!readWholly(reader, read))
             return {};
         read.convertTo(scalingFormat(read));
         return read;
@@ -455,6 +530,10 @@ DecodedPicture decodePicture(
 {
     static const bool limited = [] {
         QImageReader::setAllocationLimit(AllocationLimitMiB);
+        // The program's own handler of messages is in place by now (the application's set-up
+        // makes it): the readers' lines are taken before it.
+        previousFilter = QLoggingCategory::installFilter(keepReadersHeard);
+        nextHandler = qInstallMessageHandler(noteReaders);
         return true;
     }();
     Q_UNUSED(limited);
@@ -471,7 +550,7 @@ DecodedPicture decodePicture(
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
     QImageReader header(&device);
-    startReader(header);
+    startReader(header, bytes);
     if (!header.canRead()) {
         const QByteArray format = formatByMagic(bytes);
         if (!format.isEmpty() && !QImageReader::supportedImageFormats().contains(format)) {

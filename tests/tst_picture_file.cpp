@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -299,6 +300,7 @@ private Q_SLOTS:
     void pluginFormats_data();
     void pluginFormats();
     void decodesOnAnotherThread();
+    void readersSayNothingOfTheirOwn();
 
 private:
     QTemporaryDir m_root;
@@ -724,6 +726,21 @@ void tst_PictureFile::decodesOnAnotherThread()
         for (std::size_t i = 0; i < here.images.size(); ++i)
             QCOMPARE(there.images[i], here.images[i]);
     }
+}
+
+// A file that gives no picture is told of in the program's words alone: Qt's readers say
+// nothing of their own about it, whatever they found wrong.
+void tst_PictureFile::readersSayNothingOfTheirOwn()
+{
+    if (m_pluginsHidden)
+        QSKIP("the JPEG reader is one of the plugins hidden in this run");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const QByteArray jpeg = encoded(shownQuarters(QSize(600, 500)), "jpeg", 95);
+    // Cut in its coded data, with the end marker put back after the cut.
+    const QByteArray cut = jpeg.left(jpeg.size() / 2) + "\xFF\xD9";
+    const formrt::DecodedPicture decoded = formrt::decodePicture(cut, Sizes, Background);
+    QCOMPARE(decoded.fault, formrt::PictureFault::Damaged);
+    QVERIFY(decoded.images.empty());
 }
 
 QTEST_MAIN(tst_PictureFile)
