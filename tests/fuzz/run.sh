@@ -19,10 +19,16 @@ here=$root/tests/fuzz
 cmake --preset fuzz -S "$root" >/dev/null
 cmake --build "$root/build-fuzz" --target fuzz_picture_file
 
+# LeakSanitizer reads one file of suppressions: the program's and the fuzzer's own, together.
+suppressions=$(mktemp)
+made=""
+trap 'rm -rf "$suppressions" $made' EXIT
+cat "$root/tests/lsan.supp" "$here/lsan.supp" >"$suppressions"
+
 corpus=${2:-}
 if [ -z "$corpus" ]; then
     corpus=$(mktemp -d)
-    trap 'rm -rf "$corpus"' EXIT
+    made=$corpus
 fi
 mkdir -p "$corpus"
 cp "$here"/corpus/* "$corpus"/
@@ -31,7 +37,7 @@ if [ -d "$here/regressions" ]; then
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 "$root/build-fuzz/tests/fuzz/fuzz_picture_file" -max_total_time="$seconds" -max_len=65536 \
     -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -close_fd_mask=2 "$corpus"
