@@ -347,15 +347,18 @@ namespace {
     }
 
     // A reader of the bytes, which turns the picture as it says. The format is told to the
-    // reader when the first bytes say it, so that it opens that reader alone instead of asking
-    // every image plugin of Qt's in turn; for any other, or one that cannot read the bytes
-    // after all, the reader finds the format from the bytes.
+    // reader when the first bytes say it, so that it opens that reader alone instead of loading
+    // every image plugin of Qt's in turn; for any other the reader finds the format from the
+    // bytes.
     void startReader(QImageReader &reader, const QByteArray &bytes)
     {
-        if (const QByteArray format = formatOfSignature(bytes); !format.isEmpty())
+        if (const QByteArray format = formatOfSignature(bytes); !format.isEmpty()) {
             reader.setFormat(format);
-        else
+            // Otherwise Qt's reader asks each of its plugins whether it reads that format.
+            reader.setAutoDetectImageFormat(false);
+        } else {
             reader.setDecideFormatFromContent(true);
+        }
         reader.setAutoTransform(true);
     }
 
