@@ -16,6 +16,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,6 +159,33 @@ namespace {
         }
     }
 
+    // Whether a locale variable's value is the C locale, by either of its names, with no
+    // character set.
+    bool isPlainCLocale(QByteArrayView value)
+    {
+        return value == "C" || value == "POSIX";
+    }
+
+    // Qt reads text as UTF-8 whatever the locale, and from Qt 6.8 on says so in four lines when
+    // the locale's character set is not UTF-8, switching to C.UTF-8 itself. A start in the C
+    // locale (no locale set at all, as under a bare service or a fresh system) makes the same
+    // switch here, before Qt starts, without a word: the C locale with UTF-8 text, which the C
+    // library of every Debian carries.
+    void readTextAsUtf8InTheCLocale()
+    {
+        const QByteArray all = qgetenv("LC_ALL");
+        const QByteArray characters = !all.isEmpty()  ? all
+            : qEnvironmentVariableIsEmpty("LC_CTYPE") ? qgetenv("LANG")
+                                                      : qgetenv("LC_CTYPE");
+        if (!characters.isEmpty() && !isPlainCLocale(characters))
+            return;
+        const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (utf8 == locale_t(nullptr))
+            return;
+        ::freelocale(utf8);
+        qputenv(all.isEmpty() ? "LC_CTYPE" : "LC_ALL", "C.UTF-8");
+    }
+
     // Qt, GLib and the window system open files, pipes and sockets as the application starts,
     // and some of them end the program (GLib with SIGTRAP) or name another reason when they
     // cannot. A start on X keeps five descriptors open at most, seven with the session bus and a
@@ -207,6 +235,7 @@ bool prepareEnvironment(const QString &programName)
     if (!enoughDescriptors(programName))
         return false;
     ignoreWrongLocales(programName);
+    readTextAsUtf8InTheCLocale();
     ignoreRelativeRuntimeFolder();
     keepToTheSessionBus();
     leaveOutSilentBus(programName);

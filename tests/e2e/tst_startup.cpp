@@ -307,6 +307,8 @@ private Q_SLOTS:
     void scaleFactor();
     void wrongLocale_data();
     void wrongLocale();
+    void cLocaleStartsQuietly_data();
+    void cLocaleStartsQuietly();
     void qtOptionsReachQt_data();
     void qtOptionsReachQt();
     void sessionBus_data();
@@ -445,6 +447,39 @@ void tst_Startup::wrongLocale()
     QVERIFY2(!errors.contains('\x1b'), errors.constData());
     QCOMPARE(linesAbout(QString::fromUtf8(errors), QString::fromLatin1(variable + '=')),
         warning.isEmpty() ? QStringList() : QStringList { warning });
+}
+
+void tst_Startup::cLocaleStartsQuietly_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("no locale set at all") << QByteArray() << QByteArray();
+    QTest::newRow("LC_ALL=C") << QByteArray("LC_ALL") << QByteArray("C");
+    QTest::newRow("LANG=POSIX") << QByteArray("LANG") << QByteArray("POSIX");
+}
+
+// Started in the C locale, as under a bare service or on a fresh system, the program writes
+// nothing: Qt, which reads text as UTF-8 and would say so in lines of its own, finds the C
+// locale with UTF-8 text.
+void tst_Startup::cLocaleStartsQuietly()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    EnvironmentChange environment;
+    for (const char *name : { "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES" })
+        environment.unset(name);
+    if (!variable.isEmpty())
+        environment.set(variable.constData(), value);
+    // A runtime folder of its own, without which Qt says that it makes one.
+    const QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    LiveWindow window(Program);
+    const QString started = window.start(QProcess::SeparateChannels);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString closed = window.close();
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
+    QCOMPARE(QString::fromUtf8(window.process().readAllStandardError()), QString());
 }
 
 void tst_Startup::qtOptionsReachQt_data()
