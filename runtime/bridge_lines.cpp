@@ -33,9 +33,11 @@ namespace {
         // An event that a screen reader listens for and that Qt has no name for; the
         // scrolling that a screen reader asks for as it reads the window through (Say All),
         // which Qt does in part or not at all; and a question about a widget that is gone (one
-        // of a dialog just closed), which the screen reader asked before it heard of its end.
+        // of a dialog just closed), which the screen reader asked before it heard of its end, as
+        // Qt 6.4 and Qt 6.8 word it.
         return message.startsWith(QLatin1String("Subscription string not handled: "))
             || message.startsWith(QLatin1String("WARNING Qt AtSpiAdaptor: Accessible invalid: "))
+            || message.startsWith(QLatin1String("Could not find accessible on path: "))
             || message
             == QLatin1String("AtSpiAdaptor::ScrollSubstringTo doesn'take take scroll type into "
                              "account.")

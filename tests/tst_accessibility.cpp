@@ -787,8 +787,8 @@ void tst_Accessibility::bridgeLinesAreHeldBack()
 {
     // The lines that Qt's bridge to screen readers writes of its own doings never reach
     // stderr; any other line does, those of the bridge's category too.
-    QTest::failOnWarning(
-        QRegularExpression(QStringLiteral("QSpiApplication|Subscription|AtSpiAdaptor")));
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("QSpiApplication|Subscription|AtSpiAdaptor|Could not find")));
     qWarning() << "QSpiApplication::keyEventError "
                << "org.freedesktop.DBus.Error.NoReply"
                << "Did not receive a reply.";
@@ -803,8 +803,10 @@ void tst_Accessibility::bridgeLinesAreHeldBack()
     qCWarning(bridge) << "WARNING Qt AtSpiAdaptor: Accessible invalid: "
                       << QStringLiteral("QAccessibleInterface(0x55be33c9dff0 invalid)")
                       << QStringLiteral("/org/a11y/atspi/accessible/2147483796");
-    QTest::ignoreMessage(QtWarningMsg, "Could not find accessible on path");
-    qCWarning(bridge, "Could not find accessible on path");
+    qCWarning(bridge) << "Could not find accessible on path:"
+                      << QStringLiteral("/org/a11y/atspi/accessible/2147483733");
+    QTest::ignoreMessage(QtWarningMsg, "Could not register the bridge");
+    qCWarning(bridge, "Could not register the bridge");
     QTest::ignoreMessage(QtWarningMsg, "QSpiApplication is fine");
     qWarning("QSpiApplication is fine");
 }
